@@ -10,7 +10,11 @@
 #include "sim/simulator.h"
 #include "ui/panels.h"
 
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -76,6 +80,86 @@ TEST_F(DemoTest, ConnectsAtStartAndTheLampsBlink) {
         EXPECT_NE(rx.find('.'), std::string::npos) << rx;
         EXPECT_NE(tx.find('*'), std::string::npos) << tx;
         EXPECT_TRUE(popups.empty()) << popups.front();
+        QTest::mouseClick(FindIn<QPushButton>(panelMain, "QUITBUTTON"), Qt::LeftButton);
+    });
+    EXPECT_EQ(status, 0);
+}
+
+// End to end with the simulator: live values in engineering units, a page read in volts,
+// a parameter write, a fault lit within a second, the password every 10 s.
+TEST_F(DemoTest, LiveDataPageReadWriteFaultAndKeepAlive) {
+    sim->freezeLiveData(true);
+    sim->setReg(2749, 2621); // 47.99 V
+    sim->setReg(2757, 345);  // rpm
+    sim->setReg(2759, 9830); // 1.50 V throttle
+    sim->setReg(2748, 24);
+    int status = runProgram([this] {
+        auto text = [](int panel, const char *name) {
+            auto *box = FindIn<QDoubleSpinBox>(panel, name);
+            return box ? box->text() : QString();
+        };
+        EXPECT_TRUE(SpinUntil([&] { return text(panelMain, "NUMERIC_QUERY_1") == "47.99"; },
+                              10000));
+        EXPECT_EQ(text(panelMain, "NUMERIC_QUERY_9"), "345.00");
+        EXPECT_EQ(text(panelMain, "NUMERIC_QUERY_11"), "1.50");
+        EXPECT_EQ(FindIn<QComboBox>(panelMain, "RING_QUERY_0")->currentText(),
+                  "24:system runing(flux weaken disable)");
+
+        // "THROTTLE" to the front: its table is read and shown in volts.
+        parameterSet(0, 0, nullptr, 0);
+        long long before = sim->requests().size();
+        FindIn<QTabWidget>(panel_set, "TAB")->setCurrentIndex(3);
+        EXPECT_TRUE(SpinUntil([&] {
+            auto log = sim->requests();
+            for (size_t i = before; i < log.size(); ++i)
+                if (log[i].function == 3 && log[i].address == 2608)
+                    return true;
+            return false;
+        }));
+        QWidget *throttle = PanelWidget(panel_set_tab[3]);
+        EXPECT_TRUE(SpinUntil([&] {
+            return throttle->findChild<QDoubleSpinBox *>("TAB4_NUMERIC_SET_1")->text() == "1.10";
+        }));
+        EXPECT_EQ(throttle->findChild<QDoubleSpinBox *>("TAB4_NUMERIC_SET_2")->text(), "3.60");
+
+        // 3 V on "Throttle max volt", then "OK".
+        auto *maxVolt = throttle->findChild<QDoubleSpinBox *>("TAB4_NUMERIC_SET_2");
+        maxVolt->selectAll();
+        QTest::keyClicks(maxVolt, "3");
+        QTest::mouseClick(throttle->findChild<QPushButton *>("TAB4_SEND_2"), Qt::LeftButton);
+        EXPECT_TRUE(SpinUntil([&] { return sim->reg(2609) == 19660; }));
+        SaveScreenshot(PanelWidget(panel_set), "demo_throttle_page");
+
+        // A fault bit set in the controller turns its row red about a second later: the
+        // next live poll (every ~0.5 s), its 200 ms frame end, then the next 200 ms drawing
+        // pass. The bound leaves room for a loaded machine.
+        auto *faults = FindIn<QTableWidget>(panelMain, "TABLE_1");
+        EXPECT_TRUE(SpinUntil([&] { return faults->item(1, 0)->foreground().color() == Qt::black; }));
+        QElapsedTimer lit;
+        lit.start();
+        sim->setReg(2762, 0x0010); // "mtOverTemp"
+        EXPECT_TRUE(SpinUntil([&] { return faults->item(4, 0)->foreground().color() == Qt::red; },
+                              1500));
+        std::printf("fault row lit %lld ms after the controller raised it\n",
+                    static_cast<long long>(lit.elapsed()));
+        SaveScreenshot(PanelWidget(panelMain), "demo_main_window");
+
+        // The keep-alive writes the password again 10 s after the opening.
+        auto passwords = [&] {
+            std::vector<long long> at;
+            for (const auto &r : sim->requests())
+                if (r.function == 6 && r.address == 5185)
+                    at.push_back(r.atMs);
+            return at;
+        };
+        EXPECT_TRUE(SpinUntil([&] { return passwords().size() >= 2; }, 12000));
+        std::vector<long long> at = passwords();
+        if (at.size() >= 2) {
+            std::printf("password repeated after %lld ms\n", at[1] - at[0]);
+            EXPECT_GT(at[1] - at[0], 9900);
+            EXPECT_LT(at[1] - at[0], 11000);
+        }
+        EXPECT_TRUE(popups.empty()) << (popups.empty() ? "" : popups.front());
         QTest::mouseClick(FindIn<QPushButton>(panelMain, "QUITBUTTON"), Qt::LeftButton);
     });
     EXPECT_EQ(status, 0);
