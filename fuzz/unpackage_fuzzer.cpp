@@ -6,11 +6,6 @@
 #include <cstdint>
 #include <cstring>
 
-// The decoder needs no port or screen; the password write is not fuzzed here.
-int MessagePopup(const char *, const char *) { return 0; }
-int ComWrt(int, const char *, int count) { return count; }
-int FlushInQ(int) { return 0; }
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static bool filled = [] {
         fillDataItemTables();

@@ -1,5 +1,5 @@
 // qensim: runs the controller simulator until killed.
-#include "sim/simulator.h"
+#include "simulator.h"
 
 #include <csignal>
 #include <cstdio>

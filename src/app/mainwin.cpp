@@ -1,6 +1,6 @@
+// Program entry of the system: start-up, the menu toggles, QUIT and the shutdown order.
 #include "app/mainwin.h"
 
-#include "app/options.h"
 #include "app/page_timers.h"
 #include "app/parameter_edit.h"
 
@@ -12,6 +12,7 @@
 #include "registers/dataitem.h"
 #include "serial/rs232.h"
 #include "serial/sample5.h"
+#include "ui/debug.h"
 #include "ui/panels.h"
 
 int panelSet_display_flag = 0;
@@ -109,8 +110,8 @@ int LoadProgramPanels() {
     return 0;
 }
 
-int WinMain(int argc, char *argv[]) {
-    if (InitRunTime(argc, argv, true) == 0)
+int WinMain(int argc, char *argv[], bool connectAtStart) {
+    if (InitRunTime(argc, argv) == 0)
         return -1;
     if (LoadProgramPanels() < 0)
         return -1;

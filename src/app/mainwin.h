@@ -1,14 +1,13 @@
 // Program entry, menus, QUIT and shutdown.
 #pragma once
 
-extern int comConfigure_flag; // settings panel shown (kept by the settings panel module)
 extern int panelSet_display_flag;
 extern int panel_debug_display_flag;
 
 // Starts the run-time, builds the panels and the register tables, starts the worker
 // threads and runs the event loop. 0 after QUIT; -1 when the run-time or the main window
-// cannot be set up.
-int WinMain(int argc, char *argv[]);
+// cannot be set up. connectAtStart presses "Configure" once the window is up.
+int WinMain(int argc, char *argv[], bool connectAtStart = false);
 
 // Start-up steps 2 to 7: the four panels and their pages, handles in the globals.
 // -1 when the main window cannot be loaded.

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-bool connectAtStart = false;
-
 bool ParseOptions(int argc, char *argv[], AppOptions *options, std::string *error) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];

@@ -14,6 +14,3 @@ struct AppOptions {
 // false with a message in error when the command line is not understood.
 bool ParseOptions(int argc, char *argv[], AppOptions *options, std::string *error);
 const char *UsageText();
-
-// Set before WinMain: press "Configure" once the window is up.
-extern bool connectAtStart;

@@ -38,8 +38,7 @@ int timer_cmPW_rt(int, int, int event, void *, int, int) {
     if (communication_password_sendFlag != 1 || !TakeComIdle())
         return 0;
     communication_password_sendFlag = 0;
-    if (send_1frame(6, communication_password_hci.address,
-                    static_cast<int>(communication_password_hci.value)) == -1) {
+    if (SendCommunicationPassword() == -1) {
         SetCtrlAttribute(panelMain, PanelMain::TIMER_CMPW, ATTR_ENABLED, 0);
         SetCtrlAttribute(panelMain, PanelMain::TIMER_CMPW_RT, ATTR_ENABLED, 0);
         return -1;

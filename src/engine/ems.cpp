@@ -1,3 +1,5 @@
+// The communication thread (password handshake, then one transmit and one receive step
+// a pass) and the display refresh thread.
 #include "engine/ems.h"
 
 #include "engine/refresh.h"
@@ -7,6 +9,7 @@
 #include "platform/userint.h"
 #include "registers/dataitem.h"
 #include "serial/rs232.h"
+#include "serial/sample5.h"
 #include "ui/panels.h"
 
 ThreadHandle RS232COMThreadHandle = nullptr;
@@ -18,7 +21,22 @@ std::atomic<int> RefreshUIThreadStatue{0};
 int sendLedON_1 = 0;
 int sendLedShineDelay = 0;
 
+namespace {
+
+// A port change on the settings panel pauses this thread between two passes.
+void pauseCommunicationThread() {
+    if (RS232COMThreadHandle)
+        SuspendThread(RS232COMThreadHandle);
+}
+void resumeCommunicationThread() {
+    if (RS232COMThreadHandle)
+        ResumeThread(RS232COMThreadHandle);
+}
+
+} // namespace
+
 void InitThread() {
+    SetCommunicationPause({pauseCommunicationThread, resumeCommunicationThread});
     if (!RefreshUIThreadHandle) {
         RefreshUIThreadStop = 0;
         RefreshUIThreadStatue = 0;
@@ -39,8 +57,7 @@ void RS232COMThreadPass() {
             Sleep(100);
             // A failed write has shown its message and marked the port closed; the loop
             // carries on as with a closed port, so a reopened port is served again.
-            send_1frame(6, communication_password_hci.address,
-                        static_cast<int>(communication_password_hci.value));
+            SendCommunicationPassword();
         }
         if (tx_package_flag_send == 1) {
             tx_package_flag_send = 0;
@@ -48,13 +65,7 @@ void RS232COMThreadPass() {
         } else {
             sendLedON_1 = 0;
         }
-        if (sendLedON == 1 || sendLedON_1 == 1) {
-            sendLedShineDelay = sendLedShineDelay < 10 ? sendLedShineDelay + 1 : 0;
-            SetCtrlVal(panelMain, PanelMain::LED_TRANSMIT, sendLedShineDelay < 3 ? 1 : 0);
-        } else {
-            sendLedShineDelay = 0;
-            SetCtrlVal(panelMain, PanelMain::LED_TRANSMIT, 0);
-        }
+        BlinkLamp(PanelMain::LED_TRANSMIT, sendLedON == 1 || sendLedON_1 == 1, sendLedShineDelay);
         RS232Rec();
     } else {
         // While the port is closed, every parameter table is read again once it opens.

@@ -1,27 +1,14 @@
+// The display refreshers: every flagged record drawn onto its control(s). The parameter
+// pages and the debug panel follow the binding tables; the main window follows its own
+// rules for numbers, status rings and bit words.
 #include "engine/refresh.h"
 
 #include "platform/userint.h"
 #include "registers/dataitem.h"
+#include "ui/bindings.h"
 #include "ui/panels.h"
 
-#include <initializer_list>
-
 namespace {
-
-enum class Form { Real, Scaled, Integer };
-
-// One control a record is drawn on.
-struct Target {
-    const int *page; // a page handle global
-    int control;
-};
-
-struct Binding {
-    int record;
-    Form form;
-    Target first;
-    Target second; // control 0: none
-};
 
 // The integer part, truncated toward zero, kept within the integer range.
 int truncated(double value) {
@@ -36,156 +23,45 @@ double scaled(const DataItem &record, double value) {
     return value * static_cast<double>(record.fullScale) / static_cast<double>(record.rawScale);
 }
 
-void draw(const Target &target, Form form, const DataItem &record, double value) {
-    if (target.control == 0)
+void draw(const ControlRef &target, Form form, const DataItem &record, double value) {
+    if (!target)
         return;
     switch (form) {
     case Form::Real:
-        SetCtrlVal(*target.page, target.control, value);
+        SetCtrlVal(target.pageHandle(), target.control, value);
         break;
     case Form::Scaled:
-        SetCtrlVal(*target.page, target.control, scaled(record, value));
+        SetCtrlVal(target.pageHandle(), target.control, scaled(record, value));
         break;
     case Form::Integer:
-        SetCtrlVal(*target.page, target.control, truncated(value));
+        SetCtrlVal(target.pageHandle(), target.control, truncated(value));
         break;
     }
 }
 
 // The flag is cleared before value is read: a reply landing meanwhile raises it again and
-// is drawn on the next pass.
-void refreshTable(DataItem *table, std::initializer_list<Binding> bindings) {
-    for (const Binding &b : bindings) {
-        DataItem &record = table[b.record];
+// is drawn on the next pass. The parameter page's control first, then the debug panel's.
+void refreshTable(int table) {
+    const TableBinding &binding = ParameterTableBinding(table);
+    for (const RecordBinding &b : binding.records) {
+        DataItem &record = binding.items[b.record];
         if (record.refreshFlag == 0)
             continue;
         record.refreshFlag = 0;
         double value = record.value;
-        draw(b.first, b.form, record, value);
-        draw(b.second, b.form, record, value);
+        draw(b.onPage, b.form, record, value);
+        draw(b.onDebug, b.form, record, value);
     }
 }
 
-const int *page(int index) { return &panel_set_tab[index]; }
-const int *debugPage(int index) { return &panel_debug_tab[index]; }
-
 } // namespace
 
-void refreshTABPANEL_1() {
-    using namespace TabPanel1;
-    const int *p = page(0);
-    refreshTable(dataItem1, {
-                                {0, Form::Real, {p, TAB1_NUMERIC_SET_1}, {}},
-                                {1, Form::Real, {p, TAB1_NUMERIC_SET_2}, {}},
-                                {2, Form::Real, {p, TAB1_NUMERIC_SET_3}, {}},
-                                {3, Form::Real, {p, TAB1_NUMERIC_SET_4}, {}},
-                                {4, Form::Real, {p, TAB1_NUMERIC_SET_5}, {}},
-                                {5, Form::Real, {p, TAB1_NUMERIC_SET_6}, {}},
-                                {6, Form::Real, {p, TAB1_NUMERIC_SET_7}, {}},
-                                {7, Form::Real, {p, TAB1_NUMERIC_SET_8}, {}},
-                                {8, Form::Real, {p, TAB1_NUMERIC_SET_9}, {}},
-                                {9, Form::Real, {p, TAB1_NUMERIC_SET_10}, {}},
-                                {10, Form::Real, {p, TAB1_NUMERIC_SET_11}, {}},
-                                {11, Form::Real, {p, TAB1_NUMERIC_SET_12}, {}},
-                                {12, Form::Real, {p, TAB1_NUMERIC_SET_13}, {}},
-                                {13, Form::Real, {p, TAB1_NUMERIC_SET_14}, {}},
-                                {14, Form::Real, {p, TAB1_NUMERIC_SET_15}, {}},
-                            });
-}
-
-void refreshTABPANEL_2() {
-    using namespace TabPanel2;
-    const int *p = page(1);
-    refreshTable(dataItem2, {
-                                {0, Form::Real, {p, TAB2_NUMERIC_SET_1}, {}},
-                                {1, Form::Real, {p, TAB2_NUMERIC_SET_2}, {}},
-                                {2, Form::Real, {p, TAB2_NUMERIC_SET_3}, {}},
-                                {3, Form::Real, {p, TAB2_NUMERIC_SET_4}, {}},
-                                {4, Form::Real, {p, TAB2_NUMERIC_SET_7}, {}},
-                                {5, Form::Real, {p, TAB2_NUMERIC_SET_6}, {}},
-                                {6, Form::Integer, {p, TAB2_BINARYSWITCH_5}, {}},
-                            });
-}
-
-void refreshTABPANEL_3() {
-    using namespace TabPanel3;
-    const int *p = page(2);
-    refreshTable(dataItem3, {
-                                {0, Form::Integer, {p, TAB3_BINARYSWITCH_1}, {}},
-                                {1, Form::Integer, {p, TAB3_BINARYSWITCH_2}, {}},
-                                {2, Form::Integer, {p, TAB3_BINARYSWITCH_3}, {}},
-                                {3, Form::Integer, {p, TAB3_RING_2}, {}},
-                                {4, Form::Integer, {p, TAB3_RING_1}, {}},
-                                {5, Form::Integer, {p, TAB3_BINARYSWITCH_6}, {}},
-                                {6, Form::Integer, {p, TAB3_BINARYSWITCH_7}, {}},
-                                {7, Form::Integer, {p, TAB3_BINARYSWITCH_8}, {}},
-                                {8, Form::Real, {p, TAB3_NUMERIC_SET_9}, {}},
-                                {9, Form::Integer, {p, TAB3_BINARYSWITCH_10}, {}},
-                                {10, Form::Real, {p, TAB3_NUMERIC_SET_11}, {}},
-                                {11, Form::Real, {p, TAB3_NUMERIC_SET_12}, {}},
-                                {12, Form::Integer, {p, TAB3_BINARYSWITCH_13}, {}},
-                                {13, Form::Real, {p, TAB3_NUMERIC_SET_14}, {}},
-                                {14, Form::Real, {p, TAB3_NUMERIC_SET_15}, {}},
-                                {15, Form::Scaled, {p, TAB3_NUMERIC_SET_16}, {}},
-                            });
-}
-
-void refreshTABPANEL_4() {
-    using namespace TabPanel4;
-    const int *p = page(3);
-    refreshTable(dataItem4, {
-                                {0, Form::Scaled, {p, TAB4_NUMERIC_SET_1}, {}},
-                                {1, Form::Scaled, {p, TAB4_NUMERIC_SET_2}, {}},
-                                {2, Form::Real, {p, TAB4_NUMERIC_SET_3}, {}},
-                                {3, Form::Real, {p, TAB4_NUMERIC_SET_4}, {}},
-                                {4, Form::Scaled, {p, TAB4_NUMERIC_SET_5}, {}},
-                                {5, Form::Real, {p, TAB4_NUMERIC_SET_6}, {}},
-                            });
-}
-
-void refreshTABPANEL_5() {
-    using namespace TabPanel5;
-    const int *p = page(4);
-    refreshTable(dataItem5, {
-                                {0, Form::Real, {p, TAB5_NUMERIC_SET_1}, {}},
-                                {1, Form::Real, {p, TAB5_NUMERIC_SET_2}, {}},
-                                {2, Form::Real, {p, TAB5_NUMERIC_SET_3}, {}},
-                                {3, Form::Real, {p, TAB5_NUMERIC_SET_4}, {}},
-                                {4, Form::Real, {p, TAB5_NUMERIC_SET_5}, {}},
-                                {5, Form::Real, {p, TAB5_NUMERIC_SET_6}, {}},
-                                {6, Form::Real, {p, TAB5_NUMERIC_SET_7}, {}},
-                                {7, Form::Integer, {p, TAB5_RING_8}, {}},
-                                {8, Form::Real, {p, TAB5_NUMERIC_SET_9}, {}},
-                                {9, Form::Real, {p, TAB5_NUMERIC_SET_10}, {}},
-                                {10, Form::Real, {p, TAB5_NUMERIC_SET_11}, {}},
-                            });
-}
-
-// The parameter page's control first, then the debug panel's.
-void refreshTABPANEL_6() {
-    using namespace TabPanel6;
-    const int *p = page(5);
-    const int *d1 = debugPage(0);
-    const int *d2 = debugPage(1);
-    refreshTable(dataItem6,
-                 {
-                     {0, Form::Real, {p, TAB6_NUMERIC_SET_1}, {d1, DbgTab1::NUMERIC_SET_1}},
-                     {1, Form::Real, {p, TAB6_NUMERIC_SET_2}, {d1, DbgTab1::NUMERIC_SET_2}},
-                     {2, Form::Integer, {p, TAB6_BINARYSWITCH_3}, {d2, DbgTab2::BINARYSWITCH_3}},
-                     {3, Form::Integer, {p, TAB6_RING_4}, {d2, DbgTab2::RING_4}},
-                     {4, Form::Scaled, {p, TAB6_NUMERIC_SET_5}, {d2, DbgTab2::NUMERIC_SET_5}},
-                     {5, Form::Real, {p, TAB6_NUMERIC_SET_6}, {d1, DbgTab1::NUMERIC_SET_6}},
-                     {6, Form::Integer, {p, TAB6_BINARYSWITCH_7}, {d1, DbgTab1::BINARYSWITCH_7}},
-                     {7, Form::Integer, {p, TAB6_BINARYSWITCH_8}, {d1, DbgTab1::BINARYSWITCH_8}},
-                     {8, Form::Scaled, {d2, DbgTab2::NUMERIC_SET_9}, {}},
-                     {9, Form::Scaled, {d2, DbgTab2::NUMERIC_SET_10}, {}},
-                     {10, Form::Integer, {d2, DbgTab2::RING_11}, {}},
-                     {11, Form::Scaled, {d2, DbgTab2::NUMERIC_SET_12}, {}},
-                     {12, Form::Scaled, {d2, DbgTab2::NUMERIC_SET_13}, {}},
-                     {13, Form::Scaled, {d2, DbgTab2::NUMERIC_SET_14}, {}},
-                     {14, Form::Integer, {d1, DbgTab1::BINARYSWITCH_15}, {}},
-                 });
-}
+void refreshTABPANEL_1() { refreshTable(1); }
+void refreshTABPANEL_2() { refreshTable(2); }
+void refreshTABPANEL_3() { refreshTable(3); }
+void refreshTABPANEL_4() { refreshTable(4); }
+void refreshTABPANEL_5() { refreshTable(5); }
+void refreshTABPANEL_6() { refreshTable(6); }
 
 // ---- Main window ----
 

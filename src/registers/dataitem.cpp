@@ -9,9 +9,15 @@ DataItem dataItem5[DATAITEM5_NUM];
 DataItem dataItem6[DATAITEM6_NUM];
 DataItem communication_password_hci;
 
-const DataTable parameterTables[6] = {
+const DataTable parameterTables[PARAMETER_TABLE_COUNT] = {
     {dataItem1, DATAITEM1_NUM}, {dataItem2, DATAITEM2_NUM}, {dataItem3, DATAITEM3_NUM},
     {dataItem4, DATAITEM4_NUM}, {dataItem5, DATAITEM5_NUM}, {dataItem6, DATAITEM6_NUM},
+};
+
+const DataTable allTables[PARAMETER_TABLE_COUNT + 1] = {
+    {dataItemOR, DATAITEM_OR_NUM}, {dataItem1, DATAITEM1_NUM}, {dataItem2, DATAITEM2_NUM},
+    {dataItem3, DATAITEM3_NUM},    {dataItem4, DATAITEM4_NUM}, {dataItem5, DATAITEM5_NUM},
+    {dataItem6, DATAITEM6_NUM},
 };
 
 namespace {

@@ -50,8 +50,12 @@ struct DataTable {
     DataItem *items;
     int count;
 };
-// dataItem1 ... dataItem6, then dataItemOR: the order in which requests are looked for.
-extern const DataTable parameterTables[6];
+constexpr int PARAMETER_TABLE_COUNT = 6;
+// dataItem1 ... dataItem6: the order in which writes and table reads are looked for.
+extern const DataTable parameterTables[PARAMETER_TABLE_COUNT];
+// dataItemOR, then dataItem1 ... dataItem6: the order in which a reply's start address is
+// looked up.
+extern const DataTable allTables[PARAMETER_TABLE_COUNT + 1];
 
 // Start-up contents: addresses, flags, start values and scale pairs, table by table in the
 // order dataItem1 ... dataItem6, dataItemOR; then the password record.

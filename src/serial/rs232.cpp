@@ -1,3 +1,5 @@
+// Frame transmit and receive: one request on the line at a time, replies gathered without
+// waiting, complete after 200 ms of silence, given up after 2000 ms.
 #include "serial/rs232.h"
 
 #include "modbus/link.h"
@@ -110,23 +112,26 @@ void RS232Send() {
     }
 }
 
-void RS232Rec() {
-    using namespace PanelMain;
-    // Receive lamp: lit in 3 calls of every 11 while accepted reads follow each other.
-    if (recieveLedON == 1) {
-        recieveLedShineDelay = recieveLedShineDelay < 10 ? recieveLedShineDelay + 1 : 0;
-        SetCtrlVal(panelMain, LED_RECIEVE, recieveLedShineDelay < 3 ? 1 : 0);
+void BlinkLamp(int lamp, bool active, int &phase) {
+    if (active) {
+        phase = phase < 10 ? phase + 1 : 0;
+        SetCtrlVal(panelMain, lamp, phase < 3 ? 1 : 0);
     } else {
-        recieveLedShineDelay = 0;
-        SetCtrlVal(panelMain, LED_RECIEVE, 0);
+        phase = 0;
+        SetCtrlVal(panelMain, lamp, 0);
     }
+}
+
+void RS232Rec() {
+    // The receive lamp blinks while accepted reads follow each other.
+    BlinkLamp(PanelMain::LED_RECIEVE, recieveLedON == 1, recieveLedShineDelay);
 
     if (com_idle == 0) {
         receive_leng = GetInQLen(active_comselect);
-        int wanted = receive_leng < 0 ? 0 : std::min(receive_leng, static_cast<int>(sizeof receive_buffer));
+        int wanted = std::min(receive_leng, static_cast<int>(sizeof receive_buffer));
         int r = receive_leng < 0 ? receive_leng
-                                 : ComRd(active_comselect, reinterpret_cast<char *>(receive_buffer),
-                                         wanted);
+                                 : ComRd(active_comselect,
+                                         reinterpret_cast<char *>(receive_buffer), wanted);
         // No output-queue discard here: the request written in this same cycle may still
         // be on its way (in the adapter, or unread on a pseudo-terminal), and discarding
         // it would cut it short. Nothing else is ever queued for output.

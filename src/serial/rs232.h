@@ -31,6 +31,10 @@ void RS232Send();
 // Gathers reply bytes without waiting, decides when a reply is complete (200 ms of
 // silence) or lost (2000 ms), decodes it and blinks the receive lamp.
 void RS232Rec();
+// One activity lamp's blink: while active, lit in 3 passes of every 11 (phase 0 to 10);
+// otherwise dark with its phase reset.
+void BlinkLamp(int lamp, bool active, int &phase);
+
 // Shows a fatal serial error and ends the program with status -1.
 [[noreturn]] void ErrorCheck(const char *text, int code);
 

@@ -1,11 +1,9 @@
 #include "serial/sample5.h"
 
-#include "engine/ems.h"
 #include "modbus/modbus.h"
 #include "platform/rs232lib.h"
 #include "platform/uir.h"
 #include "platform/userint.h"
-#include "registers/dataitem.h"
 #include "serial/rs232.h"
 #include "ui/panels.h"
 
@@ -25,32 +23,28 @@ int mapParity(int value) { return value >= 1 && value <= 3 ? value - 1 : -1; }
 int mapDataBits(int value) { return value >= 1 && value <= 3 ? value + 6 : 0; }
 int mapStopBits(int value) { return value == 1 || value == 2 ? value : 0; }
 
-// "config failed!" and, below it, what went wrong and what to do about it.
-std::string configFailedText(int status, int port) {
-    std::string device = SerialDeviceForPort(port);
-    std::string text = "config failed!";
-    if (device.empty()) {
-        text += "\n\nNo serial device is connected for this port. Plug in the USB-serial "
-                "adapter and open this panel again.";
-        return text;
-    }
-    text += "\n\n" + device + ": " + RS232ErrorText(status) + ".";
-    if (status == RS232_ERR_PERMISSION)
-        text += "\n\nSerial devices belong to the group \"dialout\". Add your user to it:\n"
-                "    sudo usermod -aG dialout $USER\n"
-                "then log out and in again.";
-    return text;
+CommunicationPause communicationPause;
+
+void pauseCommunication() {
+    if (communicationPause.pause)
+        communicationPause.pause();
+}
+void resumeCommunication() {
+    if (communicationPause.resume)
+        communicationPause.resume();
 }
 
 void setTimers(int enabled) {
     using namespace PanelMain;
-    SetCtrlAttribute(panelMain, TIMER_CMPW, ATTR_INTERVAL, 10.0);
-    SetCtrlAttribute(panelMain, TIMER_CMPW_RT, ATTR_INTERVAL, 0.05);
+    SetCtrlAttribute(panelMain, TIMER_CMPW, ATTR_INTERVAL, TIMER_CMPW_INTERVAL);
+    SetCtrlAttribute(panelMain, TIMER_CMPW_RT, ATTR_INTERVAL, TIMER_CMPW_RT_INTERVAL);
     SetCtrlAttribute(panelMain, TIMER_CMPW, ATTR_ENABLED, enabled);
     SetCtrlAttribute(panelMain, TIMER_CMPW_RT, ATTR_ENABLED, enabled);
 }
 
 } // namespace
+
+void SetCommunicationPause(CommunicationPause hooks) { communicationPause = hooks; }
 
 int Configure(int, int, int event, void *, int, int) {
     using namespace PanelCom;
@@ -67,14 +61,15 @@ int Configure(int, int, int event, void *, int, int) {
     GetCtrlVal(child, STOPSELECT, &stopvalue);
     stopselect = mapStopBits(stopvalue);
 
-    if (RS232COMThreadHandle)
-        SuspendThread(RS232COMThreadHandle);
+    pauseCommunication();
     if (comConfigure_success_flag == 1 && CloseCom(active_comselect) != 0)
         MessagePopup("Error", "close failed!");
     int status =
         OpenComConfig(comselect, "", btlselect, jhselect, longselect, stopselect, 1024, 1024);
     if (status != 0) {
-        MessagePopup("Error", configFailedText(status, comselect).c_str());
+        // "config failed!", then what went wrong and what to do about it.
+        std::string text = "config failed!\n\n" + RS232OpenFailureText(comselect, status);
+        MessagePopup("Error", text.c_str());
         comConfigure_success_flag = 0;
     } else {
         active_comselect = comselect;
@@ -86,8 +81,7 @@ int Configure(int, int, int event, void *, int, int) {
         // No reply to a request made before this opening can come any more.
         ResetLineState();
     }
-    if (RS232COMThreadHandle)
-        ResumeThread(RS232COMThreadHandle);
+    resumeCommunication();
 
     if (comConfigure_success_flag == 1) {
         HidePanel(child);
@@ -96,8 +90,7 @@ int Configure(int, int, int event, void *, int, int) {
         // transmit buffer beside another frame. If the communication thread has just
         // taken the line, it is busy with its own password write or a poll.
         if (TakeComIdle())
-            send_1frame(6, communication_password_hci.address,
-                        static_cast<int>(communication_password_hci.value));
+            SendCommunicationPassword();
         setTimers(1);
     }
     return 0;
@@ -114,8 +107,7 @@ int Quit(int, int, int event, void *, int, int) {
 int CloseCOM(int, int, int event, void *, int, int) {
     if (event != EVENT_COMMIT)
         return 0;
-    if (RS232COMThreadHandle)
-        SuspendThread(RS232COMThreadHandle);
+    pauseCommunication();
     if (comConfigure_success_flag == 1) {
         if (CloseCom(active_comselect) != 0) {
             MessagePopup("Error", "close failed!");
@@ -125,8 +117,7 @@ int CloseCOM(int, int, int event, void *, int, int) {
             SetCtrlVal(panelMain, PanelMain::LED_RECIEVE, 0);
         }
     }
-    if (RS232COMThreadHandle)
-        ResumeThread(RS232COMThreadHandle);
+    resumeCommunication();
     return 0;
 }
 

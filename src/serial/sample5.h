@@ -15,6 +15,14 @@ int Quit(int panel, int control, int event, void *callbackData, int eventData1, 
 int CloseCOM(int panel, int control, int event, void *callbackData, int eventData1,
              int eventData2);
 
+// How the settings panel pauses the communication thread over a port change: the engine
+// installs these when it starts the thread; without them nothing is paused.
+struct CommunicationPause {
+    void (*pause)() = nullptr;
+    void (*resume)() = nullptr;
+};
+void SetCommunicationPause(CommunicationPause hooks);
+
 // Fills "COM SELECT" with the serial devices present now, keeping the chosen device
 // selected if it is still there.
 void RefreshComSelect();

@@ -1,9 +1,9 @@
 // Handles of the four panels and their tab pages, created once at start-up.
 #pragma once
 
-#include "ui/debug.h"
-#include "ui/mainwin.h"
-#include "ui/sample5.h"
+#include "ui/debug_uir.h"
+#include "ui/mainwin_uir.h"
+#include "ui/sample5_uir.h"
 
 extern int panelMain;
 extern int child; // serial-port settings panel

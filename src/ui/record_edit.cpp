@@ -1,32 +1,44 @@
-#include "ui/record_edit.h"
+// Committing an entry from a value control into its register record.
+#include "ui/bindings.h"
 
 #include "platform/userint.h"
 
-int CommitEntry(int page, int control, DataItem &record, Conversion conversion, int event) {
-    if (event != EVENT_COMMIT)
-        return 0;
+namespace {
+
+double readEntry(const ControlRef &control, Form form, const DataItem &record) {
     double entry = 0.0;
-    switch (conversion) {
-    case Conversion::Real:
-        GetCtrlVal(page, control, &entry);
+    switch (form) {
+    case Form::Real:
+        GetCtrlVal(control.pageHandle(), control.control, &entry);
         break;
-    case Conversion::Integer: {
+    case Form::Integer: {
         int item = -1; // what is stored if the control delivers nothing
-        GetCtrlVal(page, control, &item);
+        GetCtrlVal(control.pageHandle(), control.control, &item);
         entry = item;
         break;
     }
-    case Conversion::Scaled: {
-        GetCtrlVal(page, control, &entry);
+    case Form::Scaled:
+        GetCtrlVal(control.pageHandle(), control.control, &entry);
         entry = entry * static_cast<double>(record.rawScale) /
                 static_cast<double>(record.fullScale);
         break;
     }
-    case Conversion::Command:
-        entry = 1.0;
-        break;
-    }
-    record.value = entry;
-    record.writeFlag = 1;
+    return entry;
+}
+
+} // namespace
+
+int CommitEntry(int table, int record, EntrySource source, int event) {
+    if (event != EVENT_COMMIT)
+        return 0;
+    const TableBinding &binding = ParameterTableBinding(table);
+    const RecordBinding &row = binding.records[record];
+    DataItem &item = binding.items[record];
+    double entry = 1.0; // a command
+    if (source != EntrySource::Command)
+        entry = readEntry(source == EntrySource::PageControl ? row.onPage : row.onDebug,
+                          row.form, item);
+    item.value = entry;
+    item.writeFlag = 1;
     return 0;
 }

@@ -1,6 +1,6 @@
 // "sample5.uir": the serial-port settings panel.
-#include "ui/sample5.h"
-#include "ui/uir_build.h"
+#include "ui/sample5_uir.h"
+#include "uir_build.h"
 
 #include <string>
 
@@ -19,17 +19,17 @@ PanelDesc comPanel() {
     panel.width = 360;
     panel.height = 120;
     panel.controls = {
-        ring(COMSELECT, "COMSELECT", "COM SELECT", ports, 3),
-        ring(BTLSELECT, "BTLSELECT", "Baud rate",
+        ring(N(COMSELECT), "COM SELECT", ports, 3),
+        ring(N(BTLSELECT), "Baud rate",
              {{"1200", 1}, {"2400", 2}, {"4800", 3}, {"9600", 4}, {"19200", 5}, {"115200", 6}},
              4, false),
-        ring(JYSELECT, "JYSELECT", "CHECK MODE",
+        ring(N(JYSELECT), "CHECK MODE",
              {{"Odd parity", 2}, {"Even parity", 3}, {"NO parity", 1}}, 0, false),
-        ring(LONGSELECT, "LONGSELECT", "DATA BITS", {{"7", 1}, {"8", 2}, {"9", 3}}, 1, false),
-        ring(STOPSELECT, "STOPSELECT", "STOP BITS", {{"1", 1}, {"2", 2}}, 0, false),
-        button(QUIT, "QUIT", "Quit", "Quit"),
-        button(CLOSECOM, "CLOSECOM", "__CloseCOM", "CloseCOM", false),
-        button(CONFIGURE, "CONFIGURE", "__Configure", "Configure"),
+        ring(N(LONGSELECT), "DATA BITS", {{"7", 1}, {"8", 2}, {"9", 3}}, 1, false),
+        ring(N(STOPSELECT), "STOP BITS", {{"1", 1}, {"2", 2}}, 0, false),
+        button(N(QUIT), "Quit", "Quit"),
+        button(N(CLOSECOM), "__CloseCOM", "CloseCOM", false),
+        button(N(CONFIGURE), "__Configure", "Configure"),
     };
     panel.layout = LayRow({
         LayColumn({LayForm({{COMSELECT, {}},

@@ -7,6 +7,10 @@
 #include <utility>
 #include <vector>
 
+// A control's id and its constant name, written once: N(QUITBUTTON) gives
+// QUITBUTTON, "QUITBUTTON".
+#define N(constant) constant, #constant
+
 namespace uir {
 
 inline CtrlDesc control(CtrlKind kind, int id, const char *name, const char *label,

@@ -1,6 +1,5 @@
 // The whole program on the real Qt view, connected to the simulator as --demo does.
 #include "app/mainwin.h"
-#include "app/options.h"
 #include "engine/ems.h"
 #include "gui_support.h"
 #include "modbus/link.h"
@@ -38,11 +37,9 @@ class DemoTest : public ::testing::Test {
         std::string error;
         ASSERT_TRUE(sim->start(&error)) << error;
         AddSerialDevice(sim->devicePath());
-        connectAtStart = true;
         hci_commnication_enable_3421 = 0;
     }
     void TearDown() override {
-        connectAtStart = false;
         comConfigure_success_flag = 0;
         hci_commnication_enable_3421 = 0;
         CloseRunTime();
@@ -52,7 +49,7 @@ class DemoTest : public ::testing::Test {
         QTimer::singleShot(0, qApp, script);
         char name[] = "qentool";
         char *argv[] = {name, nullptr};
-        return WinMain(1, argv);
+        return WinMain(1, argv, true); // connects at start, as --demo does
     }
     static int lit(int led) {
         int value = 0;

@@ -1,4 +1,8 @@
-// GUI tests run on the real Qt view, offscreen.
+// GUI tests run on the real Qt view, offscreen, with the program's own backends.
+#include "platform/posix_serial.h"
+#include "platform/qt_view.h"
+#include "platform/rs232lib.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -18,5 +22,7 @@ int main(int argc, char **argv) {
     qInstallMessageHandler(quietHandler);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    platform::SetViewFactory(CreateQtView);
+    SetDefaultSerialBackend(&PosixSerialBackend());
     return RUN_ALL_TESTS();
 }

@@ -1,7 +1,7 @@
 // Helpers for tests on the real Qt view.
 #pragma once
 
-#include "platform/picture.h"
+#include "platform/qt_view.h"
 
 #include <QApplication>
 #include <QDir>

@@ -9,6 +9,7 @@
 #include "serial/rs232.h"
 #include "serial/sample5.h"
 #include "sim/simulator.h"
+#include "support/headless_system.h"
 #include "ui/panels.h"
 
 #include <gtest/gtest.h>
@@ -29,25 +30,10 @@ std::string linkPath() {
            std::to_string(getpid()) + "-tty";
 }
 
-class LinkWithSimulator : public ::testing::Test {
+class LinkWithSimulator : public HeadlessSystem {
   protected:
     void SetUp() override {
-        RegisterUserInterfaceResources();
-        RegisterMainwinCallbacks();
-        ASSERT_NE(InitRunTime(0, nullptr, false), 0);
-        SetPopupHandler([this](const std::string &title, const std::string &text) {
-            popups.push_back(title + "|" + text);
-        });
-        panelMain = LoadPanel(0, "mainwin.uir", PANEL_MAIN);
-        child = LoadPanel(panelMain, "sample5.uir", PANEL_COM);
-        fillDataItemTables();
-        fillCommunicationPassword();
-        comConfigure_success_flag = 0;
-        active_comselect = 1;
-        query_enable_flag = 1;
-        hci_commnication_enable_3421 = 0;
-        ResetLineState();
-
+        HeadlessSystem::SetUp();
         qensim::Options options;
         options.link = linkPath();
         options.lineTiming = true;
@@ -57,9 +43,7 @@ class LinkWithSimulator : public ::testing::Test {
         ASSERT_TRUE(sim->start(&error)) << error;
         AddSerialDevice(sim->devicePath());
         RefreshComSelect();
-
-        RS232COMThreadHandle = nullptr;
-        RefreshUIThreadHandle = nullptr;
+        SetCtrlVal(child, PanelCom::COMSELECT, 1); // named devices come first
         InitThread();
     }
 
@@ -72,10 +56,8 @@ class LinkWithSimulator : public ::testing::Test {
         RS232COMThreadHandle = RefreshUIThreadHandle = nullptr;
         if (comConfigure_success_flag == 1)
             CloseCom(active_comselect);
-        comConfigure_success_flag = 0;
-        hci_commnication_enable_3421 = 0;
         sim->stop();
-        CloseRunTime();
+        HeadlessSystem::TearDown();
     }
 
     // Serves popups (as the UI thread does) until done() holds or the time is up.
@@ -128,7 +110,6 @@ class LinkWithSimulator : public ::testing::Test {
     }
 
     std::unique_ptr<qensim::Simulator> sim;
-    std::vector<std::string> popups;
 };
 
 TEST_F(LinkWithSimulator, HandshakeThenTablesInOrderThenLivePolling) {

@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class VirtualClock {
@@ -122,6 +123,10 @@ class ScriptedPort : public SerialBackend {
         timeout = seconds;
         return timeoutResult;
     }
+    // The system's advice on a failed open comes from the real backend, if one is given.
+    std::string openAdvice(int status, const std::string &device) override {
+        return advisor ? advisor->openAdvice(status, device) : std::string();
+    }
 
     struct Open {
         int port;
@@ -143,6 +148,7 @@ class ScriptedPort : public SerialBackend {
     int inputFlushes = 0;
     int outputFlushes = 0;
     double timeout = 0;
+    SerialBackend *advisor = nullptr;
 
   private:
     struct Pending {

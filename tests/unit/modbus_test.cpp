@@ -4,6 +4,7 @@
 #include "modbus/modbusCRC.h"
 #include "platform/userint.h"
 #include "support/frames.h"
+#include "support/headless_system.h"
 #include "support/scripted_port.h"
 
 #include <gtest/gtest.h>
@@ -61,27 +62,14 @@ TEST(ModbusRequest, ReadAndWriteLayouts) {
               withCrc({0x01, 0x06, 0x0A, 0x31, 0xFF, 0xFD}));
 }
 
-class PasswordWrite : public ::testing::Test {
+class PasswordWrite : public HeadlessSystem {
   protected:
     void SetUp() override {
-        InitRunTime(0, nullptr, false);
-        SetPopupHandler([this](const std::string &title, const std::string &text) {
-            popups.push_back(title + "|" + text);
-        });
-        fillCommunicationPassword();
+        HeadlessSystem::SetUp();
         active_comselect = 3;
-        tx_package_flag_send = 0;
     }
-    void TearDown() override {
-        comConfigure_success_flag = 0;
-        CloseRunTime();
-    }
-    int sendPassword() {
-        return send_1frame(6, communication_password_hci.address,
-                           static_cast<int>(communication_password_hci.value));
-    }
+    int sendPassword() { return SendCommunicationPassword(); }
     ScriptedPort port;
-    std::vector<std::string> popups;
 };
 
 TEST_F(PasswordWrite, GoesOutAsOneFrame) {
@@ -128,9 +116,7 @@ Bytes corruptLast(Bytes frame) {
 
 double allValuesSum() {
     double sum = 0;
-    for (DataTable t : {DataTable{dataItemOR, DATAITEM_OR_NUM}, parameterTables[0],
-                        parameterTables[1], parameterTables[2], parameterTables[3],
-                        parameterTables[4], parameterTables[5]})
+    for (const DataTable &t : allTables)
         for (int i = 0; i < t.count; ++i)
             sum += t.items[i].value * (i + 1) + t.items[i].refreshFlag * 0.5;
     return sum;
@@ -146,14 +132,19 @@ struct DecodeCase {
     int length = -1; // bytes received; -1 = the whole response
 };
 
-class Decoder : public ::testing::Test {
+class Decoder : public HeadlessSystem {
   protected:
     void SetUp() override {
-        fillDataItemTables();
-        hci_commnication_enable_3421 = 0;
-        for (DataTable t : {DataTable{dataItemOR, DATAITEM_OR_NUM}, parameterTables[0],
-                            parameterTables[1], parameterTables[2], parameterTables[3],
-                            parameterTables[4], parameterTables[5]})
+        HeadlessSystem::SetUp();
+        clearRefreshFlags();
+    }
+    // Start values, with no record waiting to be drawn.
+    void reset() {
+        ResetSystemGlobals();
+        clearRefreshFlags();
+    }
+    static void clearRefreshFlags() {
+        for (const DataTable &t : allTables)
             for (int i = 0; i < t.count; ++i)
                 t.items[i].refreshFlag = 0;
     }
@@ -240,7 +231,7 @@ TEST_F(Decoder, TableOfCases) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        reset();
         c.prepare();
         // Whatever the buffer held before stays behind the new response.
         std::fill(std::begin(modbus_rx_buffer), std::end(modbus_rx_buffer), 0);

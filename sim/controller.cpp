@@ -1,0 +1,138 @@
+#include "controller.h"
+
+#include <cmath>
+#include <new>
+#include <utility>
+
+namespace qensim {
+namespace {
+
+// Factory contents of the parameter registers 2548 onward (0 where not listed).
+const std::pair<int, int> factoryParameters[] = {
+    // BASIC
+    {2548, 40}, {2549, 42}, {2550, 60}, {2551, 30}, {2552, 35}, {2553, 80}, {2554, 100},
+    {2555, 60}, {2556, 30}, {2557, 70}, {2558, 500}, {2559, 50}, {2560, 25}, {2561, 70},
+    {2562, 10},
+    // TEMP
+    {2568, 90}, {2569, 75}, {2570, 80}, {2571, 130}, {2572, 110}, {2573, 120}, {2574, 1},
+    // FUNC
+    {2588, 1}, {2589, 1}, {2590, 0}, {2591, 1}, {2592, 0}, {2593, 1}, {2594, 0}, {2595, 0},
+    {2596, 30}, {2597, 1}, {2598, 20}, {2599, 30}, {2600, 1}, {2601, 10}, {2602, 200},
+    {2603, 5},
+    // THROTTLE: volts as 5 V = 32767
+    {2608, 7208}, {2609, 23592}, {2610, 500}, {2611, 300}, {2612, 15400}, {2613, 15},
+    // MOTOR
+    {2628, 0}, {2629, 120}, {2630, 0}, {2631, 23}, {2632, 150}, {2633, 80}, {2634, 300},
+    {2635, 2}, {2636, 100}, {2637, 40}, {2638, 70},
+    // DEBUG
+    {2648, 1200}, {2649, 60}, {2650, 0}, {2651, 0}, {2652, 0}, {2653, 0}, {2654, 0},
+    {2655, 0}, {2656, 0}, {2657, 0}, {2658, 0}, {2659, 0}, {2660, 0}, {2661, 0}, {2662, 0},
+};
+
+bool inBank(int address) { return address >= FIRST_REGISTER && address <= LAST_REGISTER; }
+
+} // namespace
+
+Controller::Controller(bool requirePassword) : unlocked_(!requirePassword) {
+    mapping_ = modbus_mapping_new_start_address(0, 0, 0, 0, FIRST_REGISTER,
+                                                LAST_REGISTER - FIRST_REGISTER + 1, 0, 0);
+    if (!mapping_)
+        throw std::bad_alloc();
+    loadFactoryParameters();
+    updateLiveData();
+}
+
+Controller::~Controller() { modbus_mapping_free(mapping_); }
+
+uint16_t *Controller::registers() const { return mapping_->tab_registers - FIRST_REGISTER; }
+
+uint16_t Controller::reg(int address) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return inBank(address) ? registers()[address] : 0;
+}
+
+void Controller::setReg(int address, uint16_t value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (inBank(address))
+        registers()[address] = value;
+}
+
+void Controller::tick() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    updateLiveData();
+}
+
+bool Controller::accepts(int function, int address, int value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!unlocked_ && function == 6 && address == PASSWORD_REGISTER && value == PASSWORD)
+        unlocked_ = true;
+    return unlocked_;
+}
+
+void Controller::answer(modbus_t *ctx, const uint8_t *query, int length) {
+    int function = query[1];
+    int address = query[2] << 8 | query[3];
+    std::lock_guard<std::mutex> lock(mutex_);
+    modbus_reply(ctx, query, length, mapping_);
+    if (function == 6)
+        carryOutCommand(address);
+}
+
+void Controller::loadFactoryParameters() {
+    uint16_t *r = registers();
+    for (int a = FIRST_REGISTER; a < LIVE_FIRST; ++a)
+        r[a] = 0;
+    for (auto [address, value] : factoryParameters)
+        r[address] = static_cast<uint16_t>(value);
+}
+
+// Called with the lock held, after the reply: the command registers act on their write.
+void Controller::carryOutCommand(int address) {
+    uint16_t *r = registers();
+    if (address == RESTORE_FACTORY_REGISTER && r[address] == 1) {
+        loadFactoryParameters();
+        r[RESTORE_STATUS_REGISTER] = 3; // "restore ok, please power off"
+    } else if (address == PARAMETER_STORE_REGISTER && r[address] == 1) {
+        r[PARAMETER_STORE_REGISTER] = 0; // stored: the command is done
+    }
+}
+
+// Live data of a scooter riding gently: about 48 V, speed and throttle rising and
+// falling, warm temperatures, the hall state stepping through its six positions.
+void Controller::updateLiveData() {
+    if (frozen_)
+        return;
+    ++tick_;
+    double t = static_cast<double>(tick_) / 10.0; // seconds at 100 ms a tick
+    double ride = 0.5 + 0.5 * std::sin(t / 4.0);
+    double battery = 48.0 + 0.6 * std::sin(t / 7.0) - 1.5 * ride;
+    double throttle = 0.9 + 2.6 * ride;
+    int speed = static_cast<int>(std::lround(650.0 * ride));
+    static const int hallSequence[] = {1, 3, 2, 6, 4, 5};
+    auto volts600 = [](double v) {
+        return static_cast<uint16_t>(std::lround(v * 32767.0 / 600.0));
+    };
+    auto volts5 = [](double v) { return static_cast<uint16_t>(std::lround(v * 32767.0 / 5.0)); };
+
+    uint16_t *r = registers();
+    r[2748] = speed > 5 ? 24 : 21;                             // running / stop brake
+    r[2749] = volts600(battery);                               // battery voltage
+    r[2750] = volts600(2.0 * ride);                            // weaken current command
+    r[2751] = volts600(1.9 * ride);                            // weaken current feedback
+    r[2752] = volts600(12.0 * ride);                           // torque command
+    r[2753] = 0;                                               // e-brake torque command
+    r[2754] = static_cast<uint16_t>(36 + (tick_ / 300) % 4);  // controller temperature
+    r[2755] = static_cast<uint16_t>(42 + (tick_ / 200) % 5);  // motor temperature
+    r[2756] = volts5(0.0);                                     // e-brake throttle
+    r[2757] = static_cast<uint16_t>(speed);                    // motor speed
+    r[2758] = static_cast<uint16_t>(hallSequence[(tick_ / 2) % 6]);
+    r[2759] = volts5(throttle);                                   // throttle voltage
+    r[2760] = static_cast<uint16_t>(speed > 5 ? 0x0000 : 0x0002); // brake while stopped
+    r[2761] = 0x0001;
+    // 2762..2764 fault words: left as set (tests and the console set them)
+    r[2765] = 0;
+    for (int i = 0; i < 6; ++i)
+        r[2767 + i] = static_cast<uint16_t>(hallSequence[i]);
+}
+
+} // namespace qensim

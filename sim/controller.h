@@ -1,0 +1,62 @@
+// The controller as the tool sees it: its holding registers (parameters, live data that
+// moves, the password register), its lock until the password arrives, and the commands
+// that restore and store the parameters.
+#pragma once
+
+#include <modbus.h> // libmodbus
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+namespace qensim {
+
+constexpr int PASSWORD_REGISTER = 5185;
+constexpr int PASSWORD = 0x5D00;
+constexpr int FIRST_REGISTER = 2548;
+constexpr int LAST_REGISTER = PASSWORD_REGISTER;
+constexpr int LIVE_FIRST = 2748;
+constexpr int LIVE_COUNT = 26;
+constexpr int RESTORE_FACTORY_REGISTER = 2654;
+constexpr int PARAMETER_STORE_REGISTER = 2655;
+constexpr int RESTORE_STATUS_REGISTER = 2773;
+
+class Controller {
+  public:
+    explicit Controller(bool requirePassword);
+    ~Controller();
+    Controller(const Controller &) = delete;
+    Controller &operator=(const Controller &) = delete;
+
+    // Raw 16-bit register words; 0 (and nothing stored) outside the register bank.
+    uint16_t reg(int address) const;
+    void setReg(int address, uint16_t value);
+
+    // One 100 ms step of the ride: the live data moves, unless frozen.
+    void tick();
+    void freeze(bool frozen) { frozen_ = frozen; }
+
+    bool unlocked() const { return unlocked_; }
+    void lock() { unlocked_ = false; }
+
+    // Whether the controller answers this request: once unlocked, everything; before, only
+    // the password write, which unlocks it.
+    bool accepts(int function, int address, int value);
+    // Answers an accepted request (libmodbus's reply on ctx), then carries out a command
+    // it wrote.
+    void answer(modbus_t *ctx, const uint8_t *query, int length);
+
+  private:
+    void loadFactoryParameters();
+    void updateLiveData();
+    void carryOutCommand(int address);
+    uint16_t *registers() const; // indexed by register address
+
+    mutable std::mutex mutex_;
+    modbus_mapping_t *mapping_ = nullptr;
+    std::atomic<bool> frozen_{false};
+    std::atomic<bool> unlocked_{false};
+    long long tick_ = 0;
+};
+
+} // namespace qensim

@@ -1,0 +1,82 @@
+// Message popups. A popup raised on a worker thread is shown on the UI thread and blocks
+// its caller until dismissed; UI-thread waits keep showing them, so neither side can
+// wait for the other for ever.
+#include "core.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+
+using namespace platform;
+
+namespace {
+
+struct Popup {
+    std::string title;
+    std::string message;
+    bool done = false;
+};
+
+std::mutex popupMutex;
+std::condition_variable popupDone;
+std::deque<Popup *> popupQueue;
+PopupHandler popupHandler;
+
+} // namespace
+
+void platform::ServePopups() {
+    for (;;) {
+        Popup *popup = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(popupMutex);
+            if (popupQueue.empty())
+                return;
+            popup = popupQueue.front();
+            popupQueue.pop_front();
+        }
+        if (popupHandler)
+            popupHandler(popup->title, popup->message);
+        else if (ViewBackend *view = TheRunTime().backend)
+            view->showPopup(popup->title, popup->message);
+        {
+            std::lock_guard<std::mutex> lock(popupMutex);
+            popup->done = true;
+        }
+        popupDone.notify_all();
+    }
+}
+
+void platform::ResetPopupHandler() { popupHandler = nullptr; }
+
+void SetPopupHandler(PopupHandler handler) { popupHandler = std::move(handler); }
+
+int MessagePopup(const char *title, const char *message) {
+    std::string t = title ? title : "";
+    std::string m = message ? message : "";
+    RunTime &rt = TheRunTime();
+    if (!rt.initialised) {
+        std::fprintf(stderr, "[%s] %s\n", t.c_str(), m.c_str());
+        return UIE_NOT_INITIALISED;
+    }
+    Popup popup{t, m, false};
+    {
+        std::lock_guard<std::mutex> lock(popupMutex);
+        popupQueue.push_back(&popup);
+    }
+    if (OnUserInterfaceThread()) {
+        ServePopups();
+        return UIE_OK;
+    }
+    rt.backend->post(ServePopups);
+    std::unique_lock<std::mutex> lock(popupMutex);
+    popupDone.wait(lock, [&] { return popup.done; });
+    return UIE_OK;
+}
+
+void WaitOnUserInterface(const std::function<bool()> &done) {
+    while (!done()) {
+        ServePopups();
+        std::unique_lock<std::mutex> lock(popupMutex);
+        popupDone.wait_for(lock, std::chrono::milliseconds(5));
+    }
+}

@@ -1,0 +1,248 @@
+// Serial ports over POSIX termios. Never blocks: reads take what has arrived, writes
+// take what the output queue accepts. Works on pseudo-terminals, which ignore parity and
+// have no modem lines, so neither is relied on.
+#include "platform/posix_serial.h"
+
+#include "linux_ports.h"
+
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// ---- Open ports ----
+
+struct OpenPort {
+    int fd = -1;
+    std::string device;
+};
+
+std::mutex portsMutex;
+std::array<OpenPort, RS232_MAX_PORT + 1> ports;
+
+speed_t speedFor(long baud) {
+    switch (baud) {
+    case 1200:
+        return B1200;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    default:
+        return 0;
+    }
+}
+
+int errnoStatus(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return RS232_ERR_PERMISSION;
+    case EBUSY:
+    case EWOULDBLOCK:
+        return RS232_ERR_BUSY;
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        return RS232_ERR_BAD_PORT;
+    default:
+        return RS232_ERR_OPEN_FAILED;
+    }
+}
+
+int configure(int fd, long baud, int parity, int dataBits, int stopBits) {
+    speed_t speed = speedFor(baud);
+    if (speed == 0 || parity < 0 || parity > 2 || (dataBits != 7 && dataBits != 8) ||
+        (stopBits != 1 && stopBits != 2))
+        return RS232_ERR_BAD_SETTING;
+    termios tio{};
+    if (tcgetattr(fd, &tio) != 0)
+        return RS232_ERR_OPEN_FAILED;
+    cfmakeraw(&tio);
+    cfsetispeed(&tio, speed);
+    cfsetospeed(&tio, speed);
+    tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+    tio.c_cflag |= (dataBits == 7 ? CS7 : CS8) | CLOCAL | CREAD;
+    if (parity != 0)
+        tio.c_cflag |= PARENB | (parity == 1 ? PARODD : 0);
+    if (stopBits == 2)
+        tio.c_cflag |= CSTOPB;
+    tio.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    if (tcsetattr(fd, TCSANOW, &tio) != 0)
+        return RS232_ERR_BAD_SETTING;
+    return RS232_OK;
+}
+
+// A device whose other end went away (adapter unplugged, pty peer closed).
+bool hungUp(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 0) < 0)
+        return true;
+    return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+class PosixBackend : public SerialBackend {
+  public:
+    int open(int port, const char *deviceName, long baud, int parity, int dataBits,
+             int stopBits, int, int) override {
+        std::string device =
+            deviceName && *deviceName ? deviceName : SerialDeviceForPort(port);
+        if (device.empty())
+            return RS232_ERR_BAD_PORT;
+        std::lock_guard<std::mutex> lock(portsMutex);
+        if (ports[port].fd >= 0) { // opening an open port reopens it
+            ::close(ports[port].fd);
+            ports[port] = OpenPort{};
+        }
+        int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return errnoStatus(errno);
+        // Exclusive use: another program (or another copy of this one) gets "busy".
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return RS232_ERR_BUSY;
+        }
+        ioctl(fd, TIOCEXCL); // refused by some drivers; the lock above still holds
+        int status = configure(fd, baud, parity, dataBits, stopBits);
+        if (status != RS232_OK) {
+            ::close(fd);
+            return status;
+        }
+        tcflush(fd, TCIOFLUSH);
+        ports[port] = OpenPort{fd, device};
+        return RS232_OK;
+    }
+
+    int close(int port) override {
+        std::lock_guard<std::mutex> lock(portsMutex);
+        int fd = fdOf(port);
+        if (fd < 0)
+            return RS232_ERR_NOT_OPEN;
+        ioctl(fd, TIOCNXCL);
+        ::close(fd);
+        ports[port] = OpenPort{};
+        return RS232_OK;
+    }
+
+    int write(int port, const char *buffer, int count) override {
+        int fd = lockedFd(port);
+        if (fd < 0)
+            return RS232_ERR_NOT_OPEN;
+        int done = 0;
+        while (done < count) {
+            ssize_t n = ::write(fd, buffer + done, static_cast<size_t>(count - done));
+            if (n > 0) {
+                done += static_cast<int>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && done == 0)
+                return RS232_ERR_IO;
+            break; // the output queue is full: report what it took
+        }
+        return done;
+    }
+
+    int read(int port, char *buffer, int count) override {
+        int fd = lockedFd(port);
+        if (fd < 0)
+            return RS232_ERR_NOT_OPEN;
+        if (count == 0)
+            return hungUp(fd) ? RS232_ERR_IO : 0;
+        for (;;) {
+            ssize_t n = ::read(fd, buffer, static_cast<size_t>(count));
+            if (n > 0)
+                return static_cast<int>(n);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return 0;
+            // End of file or an error: the device is gone.
+            return n == 0 && !hungUp(fd) ? 0 : RS232_ERR_IO;
+        }
+    }
+
+    int inputQueueLength(int port) override {
+        int fd = lockedFd(port);
+        if (fd < 0)
+            return RS232_ERR_NOT_OPEN;
+        int waiting = 0;
+        if (ioctl(fd, FIONREAD, &waiting) != 0)
+            return RS232_ERR_IO;
+        if (waiting == 0 && hungUp(fd))
+            return RS232_ERR_IO;
+        return waiting;
+    }
+
+    int flushInput(int port) override {
+        int fd = lockedFd(port);
+        if (fd < 0)
+            return RS232_ERR_NOT_OPEN;
+        tcflush(fd, TCIFLUSH);
+        return RS232_OK;
+    }
+
+    int flushOutput(int port) override {
+        int fd = lockedFd(port);
+        if (fd < 0)
+            return RS232_ERR_NOT_OPEN;
+        tcflush(fd, TCOFLUSH);
+        return RS232_OK;
+    }
+
+    // Reads and writes never wait, so the time-out only has to be a sensible value.
+    int setTimeout(int port, double seconds) override {
+        if (lockedFd(port) < 0)
+            return RS232_ERR_NOT_OPEN;
+        return seconds >= 0 ? RS232_OK : RS232_ERR_BAD_ARGUMENT;
+    }
+
+    std::vector<SerialPortInfo> systemPorts() override { return ScanLinuxSerialPorts(); }
+
+    bool sameDevice(const std::string &a, const std::string &b) override {
+        std::string canonical = CanonicalDevicePath(a);
+        return !canonical.empty() && canonical == CanonicalDevicePath(b);
+    }
+
+    std::string openAdvice(int status, const std::string &device) override {
+        return LinuxOpenAdvice(status, device);
+    }
+
+  private:
+    static int fdOf(int port) {
+        return port >= 1 && port <= RS232_MAX_PORT ? ports[port].fd : -1;
+    }
+    static int lockedFd(int port) {
+        std::lock_guard<std::mutex> lock(portsMutex);
+        return fdOf(port);
+    }
+};
+
+} // namespace
+
+SerialBackend &PosixSerialBackend() {
+    static PosixBackend backend;
+    return backend;
+}
+

@@ -1,0 +1,339 @@
+#include "adapters.h"
+
+#include "platform/qt_view.h"
+#include "widgets.h"
+
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <cmath>
+
+namespace platform::qt {
+namespace {
+
+using UK = ControlUpdate::Kind;
+
+class NumericAdapter : public ControlAdapter {
+  public:
+    NumericAdapter(const CtrlDesc &desc, const ControlSite &site) {
+        box_ = new NumericBox(site.parent);
+        box_->setDecimals(2);
+        box_->setRange(std::isfinite(desc.minValue) ? desc.minValue : -1e15,
+                       std::isfinite(desc.maxValue) ? desc.maxValue : 1e15);
+        box_->setSingleStep(1.0);
+        box_->setAlignment(Qt::AlignRight);
+        if (desc.indicator) {
+            box_->setReadOnly(true);
+            box_->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        }
+        QObject::connect(box_, &QDoubleSpinBox::valueChanged, box_, [site](double v) {
+            site.userEdited(StoreUserNumber(site.panel, site.control, v));
+        });
+    }
+    QWidget *widget() const override { return box_; }
+    LabelPlace labelPlace() const override { return LabelPlace::Left; }
+    void show(const ControlState &state) override { box_->setValue(state.number); }
+    void apply(const ControlUpdate &update) override {
+        if (update.kind == UK::Number)
+            box_->setValue(update.number);
+    }
+
+  private:
+    QDoubleSpinBox *box_;
+};
+
+class RingAdapter : public ControlAdapter {
+  public:
+    RingAdapter(const CtrlDesc &desc, const ControlSite &site) {
+        combo_ = new QComboBox(site.parent);
+        combo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        if (desc.indicator) {
+            combo_->setFocusPolicy(Qt::NoFocus);
+            combo_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
+        // Programmatic changes run with signals blocked: this is the user's choice.
+        QComboBox *combo = combo_;
+        QObject::connect(combo_, &QComboBox::currentIndexChanged, combo_, [site, combo](int i) {
+            if (i >= 0)
+                site.userEdited(
+                    StoreUserInteger(site.panel, site.control, combo->itemData(i).toInt()));
+        });
+    }
+    QWidget *widget() const override { return combo_; }
+    LabelPlace labelPlace() const override { return LabelPlace::Left; }
+    void show(const ControlState &state) override {
+        setItems(state.items);
+        select(state.integer);
+    }
+    void apply(const ControlUpdate &update) override {
+        if (update.kind == UK::Integer)
+            select(update.integer);
+    }
+
+  private:
+    void select(int value) {
+        int index = combo_->findData(value);
+        if (index >= 0)
+            combo_->setCurrentIndex(index);
+    }
+    void setItems(const std::vector<RingItem> &items) {
+        bool same = combo_->count() == static_cast<int>(items.size());
+        for (int i = 0; same && i < combo_->count(); ++i)
+            same = combo_->itemText(i) == qs(items[i].text) &&
+                   combo_->itemData(i).toInt() == items[i].value;
+        if (same)
+            return;
+        combo_->clear();
+        for (const auto &item : items)
+            combo_->addItem(qs(item.text), item.value);
+    }
+    QComboBox *combo_;
+};
+
+class SwitchAdapter : public ControlAdapter {
+  public:
+    SwitchAdapter(const CtrlDesc &desc, const ControlSite &site) {
+        switch_ = new SwitchWidget(site.parent, desc.offText, desc.onText);
+        switch_->onUserChange = [site](int v) {
+            site.userEdited(StoreUserInteger(site.panel, site.control, v));
+        };
+    }
+    QWidget *widget() const override { return switch_; }
+    LabelPlace labelPlace() const override { return LabelPlace::Left; }
+    void show(const ControlState &state) override { switch_->setValue(state.integer); }
+    void apply(const ControlUpdate &update) override {
+        if (update.kind == UK::Integer)
+            switch_->setValue(update.integer);
+    }
+
+  private:
+    SwitchWidget *switch_;
+};
+
+class ButtonAdapter : public ControlAdapter {
+  public:
+    ButtonAdapter(const CtrlDesc &desc, const ControlSite &site) {
+        button_ = new QPushButton(buttonText(desc.label), site.parent);
+        button_->setAutoDefault(false);
+        int panel = site.panel, control = site.control;
+        QObject::connect(button_, &QPushButton::clicked, button_,
+                         [panel, control] { FireCtrlEvent(panel, control, EVENT_COMMIT); });
+    }
+    QWidget *widget() const override { return button_; }
+    void show(const ControlState &state) override { button_->setText(buttonText(state.text)); }
+    void apply(const ControlUpdate &update) override {
+        if (update.kind == UK::Text)
+            button_->setText(buttonText(update.text));
+    }
+
+  private:
+    QPushButton *button_;
+};
+
+class TextAdapter : public ControlAdapter {
+  public:
+    TextAdapter(const CtrlDesc &desc, const ControlSite &site) {
+        label_ = new QLabel(qs(desc.label), site.parent);
+    }
+    QWidget *widget() const override { return label_; }
+    void show(const ControlState &state) override { label_->setText(qs(state.text)); }
+    void apply(const ControlUpdate &update) override {
+        if (update.kind == UK::Text)
+            label_->setText(qs(update.text));
+    }
+
+  private:
+    QLabel *label_;
+};
+
+class LedAdapter : public ControlAdapter {
+  public:
+    explicit LedAdapter(const ControlSite &site) { led_ = new LedWidget(site.parent); }
+    QWidget *widget() const override { return led_; }
+    LabelPlace labelPlace() const override { return LabelPlace::Left; }
+    void show(const ControlState &state) override {
+        onColor_ = state.onColor;
+        offColor_ = state.offColor;
+        led_->setState(state.integer != 0, onColor_, offColor_);
+    }
+    void apply(const ControlUpdate &update) override {
+        if (update.kind == UK::Integer)
+            led_->setState(update.integer != 0, onColor_, offColor_);
+    }
+
+  private:
+    LedWidget *led_;
+    int onColor_ = 0;
+    int offColor_ = 0;
+};
+
+class TableAdapter : public ControlAdapter {
+  public:
+    TableAdapter(const CtrlDesc &desc, const ControlSite &site) {
+        table_ = new QTableWidget(desc.rows, desc.cols, site.parent);
+        table_->horizontalHeader()->hide();
+        table_->verticalHeader()->hide();
+        table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 4);
+        table_->horizontalHeader()->setStretchLastSection(true);
+        table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        table_->setSelectionMode(QAbstractItemView::NoSelection);
+        table_->setFocusPolicy(Qt::NoFocus);
+        table_->setShowGrid(true);
+        for (int r = 0; r < desc.rows; ++r)
+            for (int c = 0; c < desc.cols; ++c)
+                table_->setItem(r, c, new QTableWidgetItem());
+    }
+    QWidget *widget() const override { return table_; }
+    LabelPlace labelPlace() const override { return LabelPlace::Above; }
+    void show(const ControlState &state) override {
+        for (size_t i = 0; i < state.cells.size(); ++i) {
+            QTableWidgetItem *item = cellItem(static_cast<int>(i));
+            if (!item)
+                continue;
+            QString text = qs(state.cells[i]);
+            if (item->text() != text)
+                item->setText(text);
+            QColor color = toQColor(state.cellColors[i]);
+            if (item->foreground().color() != color)
+                item->setForeground(color);
+        }
+    }
+    void apply(const ControlUpdate &update) override {
+        QTableWidgetItem *item = cellItem(update.cell);
+        if (!item)
+            return;
+        if (update.kind == UK::CellText)
+            item->setText(qs(update.text));
+        else if (update.kind == UK::CellColor)
+            item->setForeground(toQColor(update.integer));
+    }
+
+  private:
+    QTableWidgetItem *cellItem(int cell) const {
+        int cols = table_->columnCount();
+        return cols ? table_->item(cell / cols, cell % cols) : nullptr;
+    }
+    QTableWidget *table_;
+};
+
+class PictureAdapter : public ControlAdapter {
+  public:
+    PictureAdapter(const CtrlDesc &desc, const ControlSite &site) {
+        picture_ = new QLabel(site.parent);
+        picture_->setPixmap(DrawPicture(desc.picture));
+        picture_->setAlignment(Qt::AlignCenter);
+    }
+    QWidget *widget() const override { return picture_; }
+    void show(const ControlState &) override {}
+    void apply(const ControlUpdate &) override {}
+
+  private:
+    QLabel *picture_;
+};
+
+class SplitterAdapter : public ControlAdapter {
+  public:
+    explicit SplitterAdapter(const ControlSite &site) {
+        line_ = new QFrame(site.parent);
+        line_->setFrameShape(QFrame::HLine);
+        line_->setFrameShadow(QFrame::Sunken);
+    }
+    QWidget *widget() const override { return line_; }
+    void show(const ControlState &) override {}
+    void apply(const ControlUpdate &) override {}
+
+  private:
+    QFrame *line_;
+};
+
+class TimerAdapter : public ControlAdapter {
+  public:
+    explicit TimerAdapter(const ControlSite &site) {
+        timer_ = new QTimer(site.parent);
+        int panel = site.panel, control = site.control;
+        QObject::connect(timer_, &QTimer::timeout, timer_,
+                         [panel, control] { FireCtrlEvent(panel, control, EVENT_TIMER_TICK); });
+    }
+    QWidget *widget() const override { return nullptr; }
+    void show(const ControlState &state) override {
+        timer_->setInterval(static_cast<int>(std::lround(state.interval * 1000.0)));
+        if (state.enabled && state.interval > 0) {
+            if (!timer_->isActive())
+                timer_->start();
+        } else {
+            timer_->stop();
+        }
+    }
+    void apply(const ControlUpdate &) override {}
+
+  private:
+    QTimer *timer_;
+};
+
+class TabAdapter : public ControlAdapter {
+  public:
+    TabAdapter(const ControlState &state, const ControlSite &site) {
+        tabs_ = new QTabWidget(site.parent);
+        tabs_->setUsesScrollButtons(false); // every page caption stays in sight
+        for (int page : state.pageHandles) {
+            PanelInfo info;
+            if (!GetPanelInfo(page, &info))
+                continue;
+            tabs_->addTab(site.buildPage(page), qs(info.title));
+        }
+        QObject::connect(tabs_, &QTabWidget::currentChanged, tabs_, [site](int index) {
+            site.userEdited(StoreUserInteger(site.panel, site.control, index));
+            FireCtrlEvent(site.panel, site.control, EVENT_ACTIVE_TAB_CHANGE);
+        });
+    }
+    QWidget *widget() const override { return tabs_; }
+    void show(const ControlState &state) override { tabs_->setCurrentIndex(state.integer); }
+    void apply(const ControlUpdate &update) override {
+        if (update.kind == UK::Integer)
+            tabs_->setCurrentIndex(update.integer);
+    }
+
+  private:
+    QTabWidget *tabs_;
+};
+
+} // namespace
+
+std::unique_ptr<ControlAdapter> MakeControlAdapter(const ControlState &state,
+                                                   const ControlSite &site) {
+    const CtrlDesc &desc = *state.desc;
+    switch (desc.kind) {
+    case CtrlKind::Numeric:
+        return std::make_unique<NumericAdapter>(desc, site);
+    case CtrlKind::Ring:
+        return std::make_unique<RingAdapter>(desc, site);
+    case CtrlKind::BinarySwitch:
+        return std::make_unique<SwitchAdapter>(desc, site);
+    case CtrlKind::CommandButton:
+        return std::make_unique<ButtonAdapter>(desc, site);
+    case CtrlKind::TextMsg:
+        return std::make_unique<TextAdapter>(desc, site);
+    case CtrlKind::Led:
+        return std::make_unique<LedAdapter>(site);
+    case CtrlKind::Table:
+        return std::make_unique<TableAdapter>(desc, site);
+    case CtrlKind::Picture:
+        return std::make_unique<PictureAdapter>(desc, site);
+    case CtrlKind::Splitter:
+        return std::make_unique<SplitterAdapter>(site);
+    case CtrlKind::Timer:
+        return std::make_unique<TimerAdapter>(site);
+    case CtrlKind::Tab:
+        return std::make_unique<TabAdapter>(state, site);
+    }
+    return nullptr;
+}
+
+} // namespace platform::qt

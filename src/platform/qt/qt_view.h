@@ -1,0 +1,19 @@
+// The Qt view of the control store, which the program hands to the run-time
+// (SetViewFactory(CreateQtView)), and what tests and screenshots need of it.
+#pragma once
+
+#include "platform/view_backend.h"
+
+#include <QPixmap>
+#include <string>
+
+class QWidget;
+
+// Makes the view; nullptr when there is no display to open.
+platform::ViewBackend *CreateQtView(int argc, char **argv);
+
+// The images the platform draws for picture controls.
+QPixmap DrawPicture(const std::string &name);
+
+// The widget that shows a panel (or tab page), for tests and screenshots.
+QWidget *PanelWidget(int panel);

@@ -1,0 +1,326 @@
+// Qt view of the control store: one widget tree per panel, kept in step with the store
+// on the UI thread. Worker-thread changes arrive as queued calls on one receiver, so
+// they reach the screen in the order they were made.
+#include "platform/qt_view.h"
+
+#include "adapters.h"
+#include "layout.h"
+#include "widgets.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace platform::qt {
+namespace {
+
+struct ControlView {
+    std::unique_ptr<ControlAdapter> adapter;
+    QLabel *label = nullptr;
+    unsigned long long seenSeq = 0; // change counter of what the widget shows
+};
+
+struct PanelView {
+    QWidget *root = nullptr;
+    bool window = false;
+    std::map<int, ControlView> controls;
+};
+
+class QtView;
+QtView *theView = nullptr;
+
+// A window's close button: the window stays; the panel's own callback decides (hide, or
+// quit).
+class CloseFilter : public QObject {
+  public:
+    CloseFilter(QObject *parent, int panel) : QObject(parent), panel_(panel) {}
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            int panel = panel_;
+            QTimer::singleShot(0, qApp, [panel] { FirePanelClose(panel); });
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    int panel_;
+};
+
+class QtView : public QObject, public ViewBackend {
+  public:
+    explicit QtView(QApplication *ownedApp) : ownedApp_(ownedApp) {}
+    ~QtView() override {
+        theView = nullptr;
+        for (auto &[handle, view] : panels_)
+            if (view.window && !view.root->parentWidget())
+                delete view.root;
+        panels_.clear();
+        delete ownedApp_;
+    }
+
+    void panelLoaded(int panel) override {
+        PanelInfo info;
+        if (!GetPanelInfo(panel, &info))
+            return;
+        QWidget *parentRoot = nullptr;
+        if (info.parent != 0 && panels_.count(info.parent))
+            parentRoot = panels_[info.parent].root;
+        auto *root = new QWidget(parentRoot, Qt::Window);
+        root->setObjectName(qs(info.name));
+        root->setWindowTitle(qs(info.title));
+        root->setAccessibleName(qs(info.title));
+        root->installEventFilter(new CloseFilter(root, panel));
+        if (info.width > 0 && info.height > 0)
+            root->resize(info.width, info.height);
+        PanelView &view = panels_[panel];
+        view.root = root;
+        view.window = true;
+        buildPanel(panel, info, root);
+        if (info.menuBar)
+            addMenuBar(info, root);
+        root->setVisible(false);
+    }
+
+    void panelDiscarded(int panel) override {
+        auto it = panels_.find(panel);
+        if (it == panels_.end())
+            return;
+        QWidget *root = it->second.root;
+        for (auto p = panels_.begin(); p != panels_.end();) {
+            if (p->first != panel && isWithin(p->second.root, root))
+                p = panels_.erase(p);
+            else
+                ++p;
+        }
+        panels_.erase(panel);
+        delete root;
+    }
+
+    void panelVisibilityChanged(int panel) override {
+        auto it = panels_.find(panel);
+        if (it == panels_.end() || !it->second.window)
+            return;
+        QWidget *root = it->second.root;
+        if (IsPanelVisible(panel)) {
+            root->show();
+            if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+                root->raise();
+                root->activateWindow();
+            }
+        } else {
+            root->hide();
+        }
+    }
+
+    void controlUpdated(const ControlUpdate &update) override {
+        post([this, update] { applyUpdate(update); });
+    }
+
+    void post(std::function<void()> fn) override {
+        QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+    }
+
+    int run() override {
+        if (quitRequested_) {
+            quitRequested_ = false;
+            return 0;
+        }
+        QApplication::exec();
+        quitRequested_ = false;
+        return 0;
+    }
+
+    void quit() override {
+        quitRequested_ = true;
+        // exit(), not quit(): quit() first asks every window to close, and our windows
+        // leave closing to their panels' callbacks.
+        QCoreApplication::exit(0);
+    }
+
+    void showPopup(const std::string &title, const std::string &message) override {
+        QWidget *parent = nullptr;
+        for (auto &[handle, view] : panels_)
+            if (view.window && !view.root->parentWidget() && view.root->isVisible())
+                parent = view.root;
+        QMessageBox box(QMessageBox::Warning, qs(title), qs(message), QMessageBox::Ok, parent);
+        box.setObjectName("MessagePopup");
+        box.exec();
+    }
+
+    QWidget *panelRoot(int panel) {
+        auto it = panels_.find(panel);
+        return it == panels_.end() ? nullptr : it->second.root;
+    }
+
+  private:
+    static bool isWithin(QObject *object, QObject *ancestor) {
+        for (; object; object = object->parent())
+            if (object == ancestor)
+                return true;
+        return false;
+    }
+
+    void addMenuBar(const PanelInfo &info, QWidget *root) {
+        auto *bar = new QMenuBar(root);
+        bar->setObjectName(qs(info.menuDesc->name));
+        for (const auto &item : info.menuDesc->items) {
+            QAction *action = bar->addAction(qs(item.text));
+            action->setObjectName(qs(item.name));
+            action->setEnabled(!item.dimmed);
+            int barHandle = info.menuBar;
+            int id = item.id;
+            connect(action, &QAction::triggered, this,
+                    [barHandle, id] { FireMenuItem(barHandle, id); });
+        }
+        root->layout()->setMenuBar(bar);
+    }
+
+    QWidget *buildPage(int page) {
+        PanelInfo info;
+        GetPanelInfo(page, &info);
+        auto *pageWidget = new QWidget();
+        pageWidget->setObjectName(qs(info.name));
+        pageWidget->setAccessibleName(qs(info.title));
+        panels_[page].root = pageWidget;
+        buildPanel(page, info, pageWidget);
+        return pageWidget;
+    }
+
+    void buildPanel(int panel, const PanelInfo &info, QWidget *root) {
+        std::map<int, PlacedControl> placeable;
+        for (int id : info.controlIds) {
+            ControlState state;
+            if (!GetControlState(panel, id, &state))
+                continue;
+            ControlView &ctrl = panels_[panel].controls[id];
+            ctrl.adapter = MakeControlAdapter(state, site(panel, id, root));
+            QWidget *widget = ctrl.adapter->widget();
+            if (widget) {
+                const CtrlDesc &desc = *state.desc;
+                widget->setObjectName(qs(desc.name));
+                bool button = desc.kind == CtrlKind::CommandButton;
+                QString label = qs(button ? StripShortcutMarker(desc.label) : desc.label);
+                widget->setAccessibleName(label);
+                if (ctrl.adapter->labelPlace() != LabelPlace::None && !desc.label.empty()) {
+                    ctrl.label = new QLabel(label, root);
+                    ctrl.label->setObjectName(qs(desc.name + "_LABEL"));
+                    ctrl.label->setBuddy(widget);
+                }
+            }
+            placeable[id] = {state.desc->kind, widget, ctrl.label, ctrl.adapter->labelPlace()};
+        }
+        auto *outer = new QVBoxLayout(root);
+        std::set<int> placed;
+        if (info.layout)
+            outer->addLayout(BuildLayout(*info.layout, placeable, placed));
+        // Controls the layout does not name still belong to the panel.
+        for (int id : info.controlIds)
+            if (!placed.count(id) && placeable[id].widget)
+                outer->addWidget(placeable[id].widget);
+        for (int id : info.controlIds)
+            syncControl(panel, id);
+    }
+
+    ControlSite site(int panel, int id, QWidget *root) {
+        ControlSite s;
+        s.panel = panel;
+        s.control = id;
+        s.parent = root;
+        s.userEdited = [this, panel, id](unsigned long long seq) { userEdited(panel, id, seq); };
+        s.buildPage = [this](int page) { return buildPage(page); };
+        return s;
+    }
+
+    ControlView *findView(int panel, int id) {
+        auto pv = panels_.find(panel);
+        if (pv == panels_.end())
+            return nullptr;
+        auto cv = pv->second.controls.find(id);
+        return cv == pv->second.controls.end() ? nullptr : &cv->second;
+    }
+
+    // Updates queued before this edit must not undo it on screen.
+    void userEdited(int panel, int id, unsigned long long seq) {
+        if (ControlView *ctrl = findView(panel, id))
+            ctrl->seenSeq = std::max(ctrl->seenSeq, seq);
+    }
+
+    void applyUpdate(const ControlUpdate &update) {
+        ControlView *ctrl = findView(update.panel, update.control);
+        if (!ctrl || update.seq < ctrl->seenSeq)
+            return;
+        ctrl->seenSeq = update.seq;
+        if (update.kind == ControlUpdate::Kind::Resync) {
+            syncControl(update.panel, update.control);
+            return;
+        }
+        QSignalBlocker blocker(ctrl->adapter->widget());
+        ctrl->adapter->apply(update);
+    }
+
+    // Redraws a control from the store's current state.
+    void syncControl(int panel, int id) {
+        ControlView *ctrl = findView(panel, id);
+        ControlState state;
+        if (!ctrl || !GetControlState(panel, id, &state))
+            return;
+        ctrl->seenSeq = std::max(ctrl->seenSeq, state.seq);
+        QWidget *widget = ctrl->adapter->widget();
+        QSignalBlocker blocker(widget);
+        ctrl->adapter->show(state);
+        if (widget)
+            widget->setVisible(state.visible);
+        if (ctrl->label)
+            ctrl->label->setVisible(state.visible);
+    }
+
+    QApplication *ownedApp_;
+    std::map<int, PanelView> panels_;
+    bool quitRequested_ = false;
+};
+
+} // namespace
+} // namespace platform::qt
+
+using namespace platform::qt;
+
+platform::ViewBackend *CreateQtView(int argc, char **argv) {
+    QApplication *owned = nullptr;
+    if (!QCoreApplication::instance()) {
+        const char *platformName = std::getenv("QT_QPA_PLATFORM");
+        const char *x11 = std::getenv("DISPLAY");
+        const char *wayland = std::getenv("WAYLAND_DISPLAY");
+        if ((!platformName || !*platformName) && (!x11 || !*x11) && (!wayland || !*wayland)) {
+            std::fprintf(stderr, "qentool: no display to open (set DISPLAY, or run with "
+                                 "QT_QPA_PLATFORM=offscreen)\n");
+            return nullptr;
+        }
+        // QApplication keeps references to argc and argv for its whole life.
+        static int appArgc;
+        static std::vector<char *> appArgv;
+        appArgc = argc;
+        appArgv.assign(argv, argv + argc);
+        appArgv.push_back(nullptr);
+        owned = new QApplication(appArgc, appArgv.data());
+    } else if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        return nullptr;
+    }
+    theView = new QtView(owned);
+    return theView;
+}
+
+QWidget *PanelWidget(int panel) { return theView ? theView->panelRoot(panel) : nullptr; }

@@ -1,0 +1,82 @@
+#include "support/headless_system.h"
+
+#include "app/mainwin.h"
+#include "app/page_timers.h"
+#include "engine/ems.h"
+#include "engine/refresh.h"
+#include "modbus/link.h"
+#include "modbus/modbus.h"
+#include "platform/posix_serial.h"
+#include "platform/rs232lib.h"
+#include "platform/testing.h"
+#include "platform/userint.h"
+#include "registers/dataitem.h"
+#include "serial/rs232.h"
+#include "serial/sample5.h"
+#include "ui/panels.h"
+
+#include <algorithm>
+#include <iterator>
+
+void ResetSystemGlobals() {
+    // Registers and the password record.
+    fillDataItemTables();
+    fillCommunicationPassword();
+    // Modbus and the link.
+    std::fill(std::begin(modbus_tx_buffer), std::end(modbus_tx_buffer), 0);
+    std::fill(std::begin(modbus_rx_buffer), std::end(modbus_rx_buffer), 0);
+    modbus_tx_frame_byte_num = 0;
+    tx_package_flag_send = 0;
+    hci_commnication_enable_3421 = 0;
+    comConfigure_success_flag = 0;
+    active_comselect = 1;
+    // Transmit and receive steps.
+    ResetLineState();
+    tx_package_flag = 0;
+    query_enable_flag = 1;
+    sendLedON = 0;
+    recieveLedShineDelay = 0;
+    receive_frame_length = 0;
+    // Settings panel.
+    comConfigure_flag = 0;
+    comvalue = btlvalue = jhvalue = longvalue = stopvalue = 0;
+    comselect = btlselect = jhselect = longselect = stopselect = 0;
+    SetCommunicationPause({});
+    // Threads and the display.
+    RS232COMThreadHandle = nullptr;
+    RefreshUIThreadHandle = nullptr;
+    RS232COMThreadStop = RefreshUIThreadStop = 0;
+    RS232COMThreadStatue = RefreshUIThreadStatue = 0;
+    sendLedON_1 = 0;
+    sendLedShineDelay = 0;
+    ResetDrawnStatusWords();
+    // Menus, timers, panels.
+    panelSet_display_flag = 0;
+    panel_debug_display_flag = 0;
+    communication_password_sendFlag = 0;
+}
+
+void HeadlessSystem::SetUp() {
+    SetDefaultSerialBackend(&PosixSerialBackend());
+    RegisterUserInterfaceResources();
+    RegisterMainwinCallbacks();
+    ASSERT_NE(InitRunTime(0, nullptr), 0);
+    SetPopupHandler([this](const std::string &title, const std::string &text) {
+        popups.push_back(title + "|" + text);
+    });
+    ResetSystemGlobals();
+    ASSERT_EQ(LoadProgramPanels(), 0);
+    CountUserInterfaceCalls(true);
+}
+
+void HeadlessSystem::TearDown() {
+    CountUserInterfaceCalls(false);
+    comConfigure_success_flag = 0;
+    CloseRunTime();
+}
+
+void HeadlessSystem::restart() {
+    TearDown();
+    popups.clear();
+    SetUp();
+}

@@ -1,0 +1,165 @@
+// The transmit and receive steps on a scripted port and a virtual clock, so the 200 ms
+// frame end and the 2000 ms time-out are exact.
+#include "support/scripted_link.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using SerialSteps = ScriptedLink;
+
+TEST_F(SerialSteps, RequestPriority) {
+    struct Case {
+        const char *name;
+        std::function<void()> arm;
+        Bytes expected;
+    };
+    const Case cases[] = {
+        {"nothing pending: the live-data poll", [] {}, readRequest(2748, 26)},
+        {"a write goes before everything; the lowest table first",
+         [] {
+             dataItem5[3].value = 7;
+             dataItem5[3].writeFlag = 1;
+             dataItem2[4].value = -1.7; // integer part, 16 bits: 0xFFFF
+             dataItem2[4].writeFlag = 1;
+             dataItem1[0].readFlag = 1;
+         },
+         writeRequest(2572, 0xFFFF)},
+        {"a table read goes before the poll, in table order",
+         [] {
+             dataItem6[0].readFlag = 1;
+             dataItem3[0].readFlag = 1;
+         },
+         readRequest(2588, 16)},
+        {"2.9 is written as 2", [] {
+             dataItem4[1].value = 2.9;
+             dataItem4[1].writeFlag = 1;
+         },
+         writeRequest(2609, 2)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        c.arm();
+        RS232Send();
+        ASSERT_EQ(port.writes.size(), 1u);
+        EXPECT_EQ(port.writes[0], c.expected);
+        EXPECT_EQ(com_idle, 0);
+        EXPECT_EQ(sendLedON, 1);
+        // A call while the reply is awaited sends nothing and keeps the lamp request.
+        RS232Send();
+        EXPECT_EQ(port.writes.size(), 1u);
+        EXPECT_EQ(sendLedON, 1);
+    }
+    // Flags are cleared as the frames are built: the other write, then the read follow.
+    reset();
+    dataItem2[0].writeFlag = 1;
+    dataItem5[0].writeFlag = 1;
+    dataItem1[0].readFlag = 1;
+    for (int i = 0; i < 3; ++i) {
+        RS232Send();
+        com_idle = 1; // as if each reply had been decoded
+    }
+    ASSERT_EQ(port.writes.size(), 3u);
+    EXPECT_EQ(port.writes[0][3], 2568 & 0xFF);
+    EXPECT_EQ(port.writes[1][3], 2628 & 0xFF);
+    EXPECT_EQ(port.writes[2], readRequest(2548, 15));
+    EXPECT_EQ(dataItem1[0].readFlag, 0);
+}
+
+TEST_F(SerialSteps, ReplyInPiecesIsDecodedOnceAfterTheSilence) {
+    RS232Send(); // live-data poll
+    long long sent = clock.now();
+    Bytes reply = liveReply(1000);
+    port.arrive(sent + 20, Bytes(reply.begin(), reply.begin() + 20));
+    port.arrive(sent + 70, Bytes(reply.begin() + 20, reply.begin() + 40));
+    port.arrive(sent + 120, Bytes(reply.begin() + 40, reply.end()));
+    std::vector<long long> decodedAt;
+    int decodes = 0;
+    for (int i = 0; i < 12; ++i) { // the loop's 100 ms rhythm
+        dataItemOR[0].refreshFlag = 0;
+        RS232Rec();
+        if (dataItemOR[0].refreshFlag == 1) {
+            ++decodes;
+            decodedAt.push_back(clock.now());
+            EXPECT_EQ(recieveLedON, 1); // an accepted read
+            EXPECT_EQ(com_idle, 1);
+        }
+        clock.advance(100);
+    }
+    ASSERT_EQ(decodes, 1);
+    EXPECT_EQ(dataItemOR[0].value, 1000);
+    EXPECT_EQ(dataItemOR[25].value, 1025);
+    // The last piece is read at the poll 200 ms after sending; the frame ends on the third
+    // or fourth empty poll after it, more than 200 ms of silence later.
+    long long lastRead = sent + 200;
+    EXPECT_GT(decodedAt[0] - lastRead, 200);
+    EXPECT_LE(decodedAt[0] - lastRead, 400);
+}
+
+TEST_F(SerialSteps, OverlongReplyKeeps199Bytes) {
+    RS232Send();
+    Bytes flood(250, 0xAB);
+    port.arrive(clock.now(), flood);
+    RS232Rec();
+    EXPECT_EQ(receive_count, 199);
+    EXPECT_EQ(port.inputFlushes, 51);
+    for (int i = 0; i < 4 && com_idle == 0; ++i) {
+        clock.advance(100);
+        RS232Rec();
+    }
+    EXPECT_EQ(receive_frame_length, 199);
+    EXPECT_EQ(com_idle, 1);     // decoded (and refused): the line is free again
+    EXPECT_EQ(recieveLedON, 0);
+}
+
+TEST_F(SerialSteps, NoReplyFreesTheLineAfter2000ms) {
+    RS232Send();
+    long long sent = clock.now();
+    long long freedAt = 0;
+    for (int i = 0; i < 30 && !freedAt; ++i) {
+        RS232Rec();
+        if (com_idle == 1)
+            freedAt = clock.now();
+        clock.advance(100);
+    }
+    EXPECT_GT(freedAt - sent, 2000);
+    EXPECT_LE(freedAt - sent, 2100);
+    port.writes.clear();
+    RS232Send(); // the next request goes out in the following cycle
+    EXPECT_EQ(port.writes.size(), 1u);
+}
+
+TEST_F(SerialSteps, ReceiveLampBlinkPattern) {
+    std::string pattern;
+    com_idle = 0;
+    for (int i = 0; i < 22; ++i) {
+        recieveLedON = 1;
+        com_idle_delay = 0; // keep the time-out from running out meanwhile
+        RS232Rec();
+        pattern += led(PanelMain::LED_RECIEVE) ? '*' : '.';
+    }
+    EXPECT_EQ(pattern, "**........***........*");
+}
+
+TEST_F(SerialSteps, ReadFailureMarksThePortClosed) {
+    RS232Send();
+    port.failReads = 1;
+    RS232Rec();
+    EXPECT_EQ(comConfigure_success_flag, 0);
+    EXPECT_EQ(popups, std::vector<std::string>{"Error|Com Read failed! "});
+}
+
+TEST_F(SerialSteps, ShortWriteMarksThePortClosed) {
+    port.shortWrites = 1;
+    RS232Send();
+    EXPECT_EQ(comConfigure_success_flag, 0);
+    EXPECT_EQ(port.inputFlushes, 1);
+    EXPECT_EQ(popups, std::vector<std::string>{"Error|Com write failed! "});
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+// The settings panel's callbacks: open, close and quit, on a scripted port.
+#include "modbus/link.h"
+#include "platform/posix_serial.h"
+#include "platform/rs232lib.h"
+#include "platform/userint.h"
+#include "serial/rs232.h"
+#include "serial/sample5.h"
+#include "support/headless_system.h"
+#include "support/scripted_port.h"
+#include "ui/panels.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+
+class SettingsPanel : public HeadlessSystem {
+  protected:
+    void SetUp() override {
+        HeadlessSystem::SetUp();
+        DisplayPanel(child);
+        comConfigure_flag = 1;
+    }
+    void press(int button) { FireCtrlEvent(child, button, EVENT_COMMIT); }
+    int timerEnabled(int timer) {
+        int enabled = -1;
+        GetCtrlAttribute(panelMain, timer, ATTR_ENABLED, &enabled);
+        return enabled;
+    }
+    ScriptedPort port;
+};
+
+TEST_F(SettingsPanel, ConfigureOpensTheChosenPortAt19200OddParity) {
+    int chosen = 0;
+    GetCtrlVal(child, PanelCom::COMSELECT, &chosen);
+    press(PanelCom::CONFIGURE);
+    ASSERT_EQ(port.opens.size(), 1u);
+    EXPECT_EQ(port.opens[0].port, chosen);
+    EXPECT_EQ(port.opens[0].baud, 19200);
+    EXPECT_EQ(port.opens[0].parity, 1);
+    EXPECT_EQ(port.opens[0].dataBits, 8);
+    EXPECT_EQ(port.opens[0].stopBits, 1);
+    EXPECT_DOUBLE_EQ(port.timeout, 5.0);
+    EXPECT_EQ(comConfigure_success_flag, 1);
+    EXPECT_EQ(active_comselect, chosen);
+    EXPECT_FALSE(IsPanelVisible(child));
+    EXPECT_EQ(comConfigure_flag, 0);
+    ASSERT_EQ(port.writes.size(), 1u); // the password
+    EXPECT_EQ(port.writes[0][1], 6);
+    EXPECT_EQ(com_idle, 0);            // awaiting its echo through the line token
+    EXPECT_EQ(timerEnabled(PanelMain::TIMER_CMPW), 1);
+    EXPECT_EQ(timerEnabled(PanelMain::TIMER_CMPW_RT), 1);
+    double interval = 0;
+    GetCtrlAttribute(panelMain, PanelMain::TIMER_CMPW_RT, ATTR_INTERVAL, &interval);
+    EXPECT_DOUBLE_EQ(interval, 0.05);
+    EXPECT_TRUE(popups.empty());
+
+    // Configure again: the open port is closed first.
+    press(PanelCom::CONFIGURE);
+    EXPECT_EQ(port.closes, std::vector<int>{chosen});
+    EXPECT_EQ(port.opens.size(), 2u);
+}
+
+TEST_F(SettingsPanel, OpenFailuresSayWhatToDo) {
+    struct Case {
+        int status;
+        const char *mustContain;
+    };
+    const Case cases[] = {
+        {RS232_ERR_PERMISSION, "dialout"},
+        {RS232_ERR_BUSY, "in use by another program"},
+        {RS232_ERR_BAD_SETTING, "refused the line settings"},
+    };
+    AddSerialDevice("/dev/ttyTEST0");
+    RefreshComSelect();
+    port.advisor = &PosixSerialBackend();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mustContain);
+        popups.clear();
+        port.openResult = c.status;
+        press(PanelCom::CONFIGURE);
+        ASSERT_EQ(popups.size(), 1u);
+        EXPECT_EQ(popups[0].rfind("Error|config failed!", 0), 0u) << popups[0];
+        EXPECT_NE(popups[0].find(c.mustContain), std::string::npos) << popups[0];
+        EXPECT_EQ(comConfigure_success_flag, 0);
+        EXPECT_TRUE(IsPanelVisible(child)); // stays up for another try
+        EXPECT_EQ(timerEnabled(PanelMain::TIMER_CMPW), 0);
+    }
+}
+
+TEST_F(SettingsPanel, CloseComDarkensTheLampsOrSaysCloseFailed) {
+    press(PanelCom::CONFIGURE);
+    SetCtrlVal(panelMain, PanelMain::LED_TRANSMIT, 1);
+    port.closeResult = RS232_ERR_IO;
+    press(PanelCom::CLOSECOM);
+    EXPECT_EQ(popups, std::vector<std::string>{"Error|close failed!"});
+    EXPECT_EQ(comConfigure_success_flag, 1);
+    port.closeResult = 0;
+    press(PanelCom::CLOSECOM);
+    EXPECT_EQ(comConfigure_success_flag, 0);
+    int lit = -1;
+    GetCtrlVal(panelMain, PanelMain::LED_TRANSMIT, &lit);
+    EXPECT_EQ(lit, 0);
+    press(PanelCom::CLOSECOM); // already closed: nothing happens
+    EXPECT_EQ(port.closes.size(), 2u);
+    // The timers keep running after a close.
+    EXPECT_EQ(timerEnabled(PanelMain::TIMER_CMPW), 1);
+}
+
+// A port that refuses its time-out ends the program after saying so.
+TEST_F(SettingsPanel, TimeoutRefusedEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    port.timeoutResult = RS232_ERR_IO;
+    EXPECT_EXIT(
+        {
+            SetPopupHandler([](const std::string &title, const std::string &text) {
+                std::fprintf(stderr, "%s: %s", title.c_str(), text.c_str());
+            });
+            press(PanelCom::CONFIGURE);
+        },
+        ::testing::ExitedWithCode(255),
+        "ErrorCheck: Error Setting Com Time \\(Error = -8\\)\\.\n\nQuit\\? ");
+}
+
+TEST_F(SettingsPanel, QuitOnlyHidesThePanel) {
+    press(PanelCom::CONFIGURE);
+    DisplayPanel(child);
+    comConfigure_flag = 1;
+    press(PanelCom::QUIT);
+    EXPECT_FALSE(IsPanelVisible(child));
+    EXPECT_EQ(comConfigure_flag, 0);
+    EXPECT_EQ(comConfigure_success_flag, 1);
+    EXPECT_TRUE(port.closes.empty());
+}
+
+} // namespace
