@@ -8,4 +8,4 @@ shift || true
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 fi
-cmake --build "$dir" --parallel
+cmake --build "$dir" --parallel "$(nproc)"

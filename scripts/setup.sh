@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the program need, if missing.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev libgl-dev
   libgtest-dev googletest
   libmodbus-dev

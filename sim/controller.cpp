@@ -10,26 +10,86 @@ namespace {
 // Factory contents of the parameter registers 2548 onward (0 where not listed).
 const std::pair<int, int> factoryParameters[] = {
     // BASIC
-    {2548, 40}, {2549, 42}, {2550, 60}, {2551, 30}, {2552, 35}, {2553, 80}, {2554, 100},
-    {2555, 60}, {2556, 30}, {2557, 70}, {2558, 500}, {2559, 50}, {2560, 25}, {2561, 70},
+    {2548, 40},
+    {2549, 42},
+    {2550, 60},
+    {2551, 30},
+    {2552, 35},
+    {2553, 80},
+    {2554, 100},
+    {2555, 60},
+    {2556, 30},
+    {2557, 70},
+    {2558, 500},
+    {2559, 50},
+    {2560, 25},
+    {2561, 70},
     {2562, 10},
     // TEMP
-    {2568, 90}, {2569, 75}, {2570, 80}, {2571, 130}, {2572, 110}, {2573, 120}, {2574, 1},
+    {2568, 90},
+    {2569, 75},
+    {2570, 80},
+    {2571, 130},
+    {2572, 110},
+    {2573, 120},
+    {2574, 1},
     // FUNC
-    {2588, 1}, {2589, 1}, {2590, 0}, {2591, 1}, {2592, 0}, {2593, 1}, {2594, 0}, {2595, 0},
-    {2596, 30}, {2597, 1}, {2598, 20}, {2599, 30}, {2600, 1}, {2601, 10}, {2602, 200},
+    {2588, 1},
+    {2589, 1},
+    {2590, 0},
+    {2591, 1},
+    {2592, 0},
+    {2593, 1},
+    {2594, 0},
+    {2595, 0},
+    {2596, 30},
+    {2597, 1},
+    {2598, 20},
+    {2599, 30},
+    {2600, 1},
+    {2601, 10},
+    {2602, 200},
     {2603, 5},
     // THROTTLE: volts as 5 V = 32767
-    {2608, 7208}, {2609, 23592}, {2610, 500}, {2611, 300}, {2612, 15400}, {2613, 15},
+    {2608, 7208},
+    {2609, 23592},
+    {2610, 500},
+    {2611, 300},
+    {2612, 15400},
+    {2613, 15},
     // MOTOR
-    {2628, 0}, {2629, 120}, {2630, 0}, {2631, 23}, {2632, 150}, {2633, 80}, {2634, 300},
-    {2635, 2}, {2636, 100}, {2637, 40}, {2638, 70},
+    {2628, 0},
+    {2629, 120},
+    {2630, 0},
+    {2631, 23},
+    {2632, 150},
+    {2633, 80},
+    {2634, 300},
+    {2635, 2},
+    {2636, 100},
+    {2637, 40},
+    {2638, 70},
     // DEBUG
-    {2648, 1200}, {2649, 60}, {2650, 0}, {2651, 0}, {2652, 0}, {2653, 0}, {2654, 0},
-    {2655, 0}, {2656, 0}, {2657, 0}, {2658, 0}, {2659, 0}, {2660, 0}, {2661, 0}, {2662, 0},
+    {2648, 1200},
+    {2649, 60},
+    {2650, 0},
+    {2651, 0},
+    {2652, 0},
+    {2653, 0},
+    {2654, 0},
+    {2655, 0},
+    {2656, 0},
+    {2657, 0},
+    {2658, 0},
+    {2659, 0},
+    {2660, 0},
+    {2661, 0},
+    {2662, 0},
 };
 
-bool inBank(int address) { return address >= FIRST_REGISTER && address <= LAST_REGISTER; }
+bool inBank(int address) {
+    return address >= FIRST_REGISTER && address <= LAST_REGISTER;
+}
 
 } // namespace
 
@@ -42,9 +102,13 @@ Controller::Controller(bool requirePassword) : unlocked_(!requirePassword) {
     updateLiveData();
 }
 
-Controller::~Controller() { modbus_mapping_free(mapping_); }
+Controller::~Controller() {
+    modbus_mapping_free(mapping_);
+}
 
-uint16_t *Controller::registers() const { return mapping_->tab_registers - FIRST_REGISTER; }
+uint16_t *Controller::registers() const {
+    return mapping_->tab_registers - FIRST_REGISTER;
+}
 
 uint16_t Controller::reg(int address) const {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -115,16 +179,16 @@ void Controller::updateLiveData() {
     auto volts5 = [](double v) { return static_cast<uint16_t>(std::lround(v * 32767.0 / 5.0)); };
 
     uint16_t *r = registers();
-    r[2748] = speed > 5 ? 24 : 21;                             // running / stop brake
-    r[2749] = volts600(battery);                               // battery voltage
-    r[2750] = volts600(2.0 * ride);                            // weaken current command
-    r[2751] = volts600(1.9 * ride);                            // weaken current feedback
-    r[2752] = volts600(12.0 * ride);                           // torque command
-    r[2753] = 0;                                               // e-brake torque command
-    r[2754] = static_cast<uint16_t>(36 + (tick_ / 300) % 4);  // controller temperature
-    r[2755] = static_cast<uint16_t>(42 + (tick_ / 200) % 5);  // motor temperature
-    r[2756] = volts5(0.0);                                     // e-brake throttle
-    r[2757] = static_cast<uint16_t>(speed);                    // motor speed
+    r[2748] = speed > 5 ? 24 : 21;                           // running / stop brake
+    r[2749] = volts600(battery);                             // battery voltage
+    r[2750] = volts600(2.0 * ride);                          // weaken current command
+    r[2751] = volts600(1.9 * ride);                          // weaken current feedback
+    r[2752] = volts600(12.0 * ride);                         // torque command
+    r[2753] = 0;                                             // e-brake torque command
+    r[2754] = static_cast<uint16_t>(36 + (tick_ / 300) % 4); // controller temperature
+    r[2755] = static_cast<uint16_t>(42 + (tick_ / 200) % 5); // motor temperature
+    r[2756] = volts5(0.0);                                   // e-brake throttle
+    r[2757] = static_cast<uint16_t>(speed);                  // motor speed
     r[2758] = static_cast<uint16_t>(hallSequence[(tick_ / 2) % 6]);
     r[2759] = volts5(throttle);                                   // throttle voltage
     r[2760] = static_cast<uint16_t>(speed > 5 ? 0x0000 : 0x0002); // brake while stopped

@@ -66,7 +66,9 @@ Relay::Relay(RelayOptions options) : options_(std::move(options)) {
     setFault(options_.fault, options_.faultEvery);
 }
 
-Relay::~Relay() { close(); }
+Relay::~Relay() {
+    close();
+}
 
 bool Relay::open(int slaveMaster, std::string *error) {
     slaveMaster_ = slaveMaster;
@@ -127,8 +129,7 @@ void Relay::setFault(Fault fault, int every) {
     faultMode_ = static_cast<int>(fault);
 }
 
-void Relay::sendToTool(const unsigned char *data, size_t size,
-                       const std::atomic<bool> &running) {
+void Relay::sendToTool(const unsigned char *data, size_t size, const std::atomic<bool> &running) {
     size_t done = 0;
     while (done < size && running) {
         if (options_.lineTiming) // one character at a time
@@ -147,8 +148,8 @@ void Relay::sendToTool(const unsigned char *data, size_t size,
 // A whole reply from the slave: passed on, spoilt if asked to.
 void Relay::passOn(std::vector<unsigned char> &reply, const std::atomic<bool> &running) {
     auto fault = static_cast<Fault>(faultMode_.load());
-    bool spoil = fault == Fault::Silent ||
-                 (fault != Fault::None && ++replyCount_ % faultEvery_ == 0);
+    bool spoil =
+        fault == Fault::Silent || (fault != Fault::None && ++replyCount_ % faultEvery_ == 0);
     if (!spoil) {
         sendToTool(reply.data(), reply.size(), running);
         return;

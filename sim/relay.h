@@ -26,10 +26,10 @@ const char *FaultName(Fault fault);
 struct RelayOptions {
     bool lineTiming = false; // 19200 baud, 11 bits a character
     Fault fault = Fault::None;
-    int faultEvery = 1;      // spoil every Nth reply
+    int faultEvery = 1; // spoil every Nth reply
     int delayMs = 300;
     int gapMs = 50;
-    std::string link;        // if set: a symbolic link to the tool's device, kept across replugs
+    std::string link; // if set: a symbolic link to the tool's device, kept across replugs
 };
 
 class Relay {

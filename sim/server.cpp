@@ -49,9 +49,9 @@ void Server::serve(const std::atomic<bool> &running) {
         int function = query[1];
         int address = query[2] << 8 | query[3];
         int value = query[4] << 8 | query[5];
-        long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            Clock::now().time_since_epoch())
-                            .count();
+        long long now =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
+                .count();
         bool answer = controller_.accepts(function, address, value);
         {
             std::lock_guard<std::mutex> lock(mutex_);

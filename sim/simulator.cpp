@@ -9,7 +9,9 @@ namespace qensim {
 Simulator::Simulator(Options options)
     : controller_(options.requirePassword), server_(controller_), relay_(options) {}
 
-Simulator::~Simulator() { stop(); }
+Simulator::~Simulator() {
+    stop();
+}
 
 bool Simulator::start(std::string *error) {
     std::string slaveDevice;

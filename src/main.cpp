@@ -30,9 +30,9 @@ int main(int argc, char *argv[]) {
     bool connect = options.connect;
     if (options.demo) {
         std::string device;
-        simulator = StartHelperProcess(ExecutableDir() + "/qensim",
-                                       {"--line-timing", "--exit-with-parent"}, "/dev/", 5000,
-                                       &device);
+        simulator =
+            StartHelperProcess(ExecutableDir() + "/qensim", {"--line-timing", "--exit-with-parent"},
+                               "/dev/", 5000, &device);
         if (simulator < 0) {
             std::fprintf(stderr, "qentool: cannot start the simulator: %s\n", device.c_str());
             return 1;

@@ -39,8 +39,8 @@ int panelClosed(int panel, int event, void *, int, int) {
         QuitCallback(panelMain, PanelMain::QUITBUTTON, EVENT_COMMIT, nullptr, 0, 0);
         return 0;
     }
-    int *flag = panel == child       ? &comConfigure_flag
-                : panel == panel_set ? &panelSet_display_flag
+    int *flag = panel == child         ? &comConfigure_flag
+                : panel == panel_set   ? &panelSet_display_flag
                 : panel == panel_debug ? &panel_debug_display_flag
                                        : nullptr;
     HidePanel(panel);
@@ -65,8 +65,12 @@ void comConfigure(int, int, void *, int) {
         RefreshComSelect(); // adapters come and go
     togglePanel(child, comConfigure_flag);
 }
-void parameterSet(int, int, void *, int) { togglePanel(panel_set, panelSet_display_flag); }
-void debug(int, int, void *, int) { togglePanel(panel_debug, panel_debug_display_flag); }
+void parameterSet(int, int, void *, int) {
+    togglePanel(panel_set, panelSet_display_flag);
+}
+void debug(int, int, void *, int) {
+    togglePanel(panel_debug, panel_debug_display_flag);
+}
 
 int QuitCallback(int, int, int event, void *, int, int) {
     if (event != EVENT_COMMIT)

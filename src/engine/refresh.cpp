@@ -56,25 +56,37 @@ void refreshTable(int table) {
 
 } // namespace
 
-void refreshTABPANEL_1() { refreshTable(1); }
-void refreshTABPANEL_2() { refreshTable(2); }
-void refreshTABPANEL_3() { refreshTable(3); }
-void refreshTABPANEL_4() { refreshTable(4); }
-void refreshTABPANEL_5() { refreshTable(5); }
-void refreshTABPANEL_6() { refreshTable(6); }
+void refreshTABPANEL_1() {
+    refreshTable(1);
+}
+void refreshTABPANEL_2() {
+    refreshTable(2);
+}
+void refreshTABPANEL_3() {
+    refreshTable(3);
+}
+void refreshTABPANEL_4() {
+    refreshTable(4);
+}
+void refreshTABPANEL_5() {
+    refreshTable(5);
+}
+void refreshTABPANEL_6() {
+    refreshTable(6);
+}
 
 // ---- Main window ----
 
 const int queryItemID[26] = {
-    PanelMain::RING_QUERY_0,      PanelMain::NUMERIC_QUERY_1,  PanelMain::NUMERIC_QUERY_2,
-    PanelMain::NUMERIC_QUERY_3,   PanelMain::NUMERIC_QUERY_4,  PanelMain::NUMERIC_QUERY_5,
-    PanelMain::NUMERIC_QUERY_6,   PanelMain::NUMERIC_QUERY_7,  PanelMain::NUMERIC_QUERY_8,
-    PanelMain::NUMERIC_QUERY_9,   PanelMain::NUMERIC_QUERY_10, PanelMain::NUMERIC_QUERY_11,
-    PanelMain::TABLE_2,           PanelMain::TABLE_3,          PanelMain::TABLE_1,
-    PanelMain::TABLE_1,           PanelMain::TABLE_1,          PanelMain::NUMERIC_QUERY_17,
-    PanelMain::RING_QUERY_18,     PanelMain::NUMERIC_QUERY_19, PanelMain::NUMERIC_QUERY_20,
-    PanelMain::NUMERIC_QUERY_21,  PanelMain::NUMERIC_QUERY_22, PanelMain::NUMERIC_QUERY_23,
-    PanelMain::NUMERIC_QUERY_24,  PanelMain::RING_QUERY_25,
+    PanelMain::RING_QUERY_0,     PanelMain::NUMERIC_QUERY_1,  PanelMain::NUMERIC_QUERY_2,
+    PanelMain::NUMERIC_QUERY_3,  PanelMain::NUMERIC_QUERY_4,  PanelMain::NUMERIC_QUERY_5,
+    PanelMain::NUMERIC_QUERY_6,  PanelMain::NUMERIC_QUERY_7,  PanelMain::NUMERIC_QUERY_8,
+    PanelMain::NUMERIC_QUERY_9,  PanelMain::NUMERIC_QUERY_10, PanelMain::NUMERIC_QUERY_11,
+    PanelMain::TABLE_2,          PanelMain::TABLE_3,          PanelMain::TABLE_1,
+    PanelMain::TABLE_1,          PanelMain::TABLE_1,          PanelMain::NUMERIC_QUERY_17,
+    PanelMain::RING_QUERY_18,    PanelMain::NUMERIC_QUERY_19, PanelMain::NUMERIC_QUERY_20,
+    PanelMain::NUMERIC_QUERY_21, PanelMain::NUMERIC_QUERY_22, PanelMain::NUMERIC_QUERY_23,
+    PanelMain::NUMERIC_QUERY_24, PanelMain::RING_QUERY_25,
 };
 
 int inputIOstatue = 0;
@@ -89,7 +101,9 @@ void ResetDrawnStatusWords() {
 
 namespace {
 
-bool bit(int word, int b) { return (static_cast<unsigned>(word) >> b) & 1u; }
+bool bit(int word, int b) {
+    return (static_cast<unsigned>(word) >> b) & 1u;
+}
 
 // A status table's value column, redrawn only when its word changes. The flag stays up:
 // the word is compared on every pass.

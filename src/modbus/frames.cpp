@@ -24,7 +24,6 @@ void BuildRequestFrame(unsigned char *frame, int functionCode, int address, int 
 
 void modbus_package(uint16_t data, int address, unsigned char functionCode, int quantity) {
     std::lock_guard<std::mutex> lock(modbus_tx_mutex);
-    BuildRequestFrame(modbus_tx_buffer, functionCode, address,
-                      functionCode == 3 ? quantity : data);
+    BuildRequestFrame(modbus_tx_buffer, functionCode, address, functionCode == 3 ? quantity : data);
     modbus_tx_frame_byte_num = 8;
 }

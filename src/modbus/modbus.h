@@ -31,17 +31,17 @@ int send_1frame(int functionCode, int address, int value);
 int SendCommunicationPassword();
 
 // Result codes of modbus_unpackage.
-constexpr int UNPACK_READ_STORED = 1;                 // read reply: values stored
-constexpr int UNPACK_PASSWORD_ACCEPTED = 0;           // the password write was echoed
-constexpr int UNPACK_OTHER_SLAVE = -1;                // another slave address
-constexpr int UNPACK_OTHER_FUNCTION = -2;             // another function, or an unknown exception
-constexpr int UNPACK_BAD_CRC = -3;                    // bad CRC, or fewer bytes than expected
-constexpr int UNPACK_WRITE_ECHOED = -4;               // an ordinary write was echoed
+constexpr int UNPACK_READ_STORED = 1;       // read reply: values stored
+constexpr int UNPACK_PASSWORD_ACCEPTED = 0; // the password write was echoed
+constexpr int UNPACK_OTHER_SLAVE = -1;      // another slave address
+constexpr int UNPACK_OTHER_FUNCTION = -2;   // another function, or an unknown exception
+constexpr int UNPACK_BAD_CRC = -3;          // bad CRC, or fewer bytes than expected
+constexpr int UNPACK_WRITE_ECHOED = -4;     // an ordinary write was echoed
 constexpr int UNPACK_ILLEGAL_FUNCTION = -5; // exception code 1
 constexpr int UNPACK_ILLEGAL_ADDRESS = -6;  // exception code 2
 constexpr int UNPACK_ILLEGAL_VALUE = -7;    // exception code 3
 constexpr int UNPACK_DEVICE_FAILURE = -8;   // exception code 4
-constexpr int UNPACK_NO_TABLE = -9;                   // no table at the read's start address
+constexpr int UNPACK_NO_TABLE = -9;         // no table at the read's start address
 
 // Decodes response (length bytes received) against request, storing read data into the
 // register tables. Returns one of the result codes above.

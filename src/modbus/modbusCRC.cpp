@@ -26,10 +26,10 @@ static_assert(loTable[1] == 0xC0 && loTable[2] == 0xC1 && loTable[3] == 0x01);
 
 } // namespace
 
-
 const int auchCRCHi_exp[256] = {
-#define ROW(i) hiTable[i], hiTable[i + 1], hiTable[i + 2], hiTable[i + 3], hiTable[i + 4], \
-               hiTable[i + 5], hiTable[i + 6], hiTable[i + 7]
+#define ROW(i)                                                                                     \
+    hiTable[i], hiTable[i + 1], hiTable[i + 2], hiTable[i + 3], hiTable[i + 4], hiTable[i + 5],    \
+        hiTable[i + 6], hiTable[i + 7]
     ROW(0),   ROW(8),   ROW(16),  ROW(24),  ROW(32),  ROW(40),  ROW(48),  ROW(56),
     ROW(64),  ROW(72),  ROW(80),  ROW(88),  ROW(96),  ROW(104), ROW(112), ROW(120),
     ROW(128), ROW(136), ROW(144), ROW(152), ROW(160), ROW(168), ROW(176), ROW(184),
@@ -38,8 +38,9 @@ const int auchCRCHi_exp[256] = {
 };
 
 const int auchCRCLo_exp[256] = {
-#define ROW(i) loTable[i], loTable[i + 1], loTable[i + 2], loTable[i + 3], loTable[i + 4], \
-               loTable[i + 5], loTable[i + 6], loTable[i + 7]
+#define ROW(i)                                                                                     \
+    loTable[i], loTable[i + 1], loTable[i + 2], loTable[i + 3], loTable[i + 4], loTable[i + 5],    \
+        loTable[i + 6], loTable[i + 7]
     ROW(0),   ROW(8),   ROW(16),  ROW(24),  ROW(32),  ROW(40),  ROW(48),  ROW(56),
     ROW(64),  ROW(72),  ROW(80),  ROW(88),  ROW(96),  ROW(104), ROW(112), ROW(120),
     ROW(128), ROW(136), ROW(144), ROW(152), ROW(160), ROW(168), ROW(176), ROW(184),

@@ -11,9 +11,9 @@ struct DataItem {
     std::atomic<int> address{0};
     std::atomic<double> value{0.0}; // raw register units
     std::atomic<int> writeFlag{0};
-    std::atomic<int> readFlag{0};   // record 0 only: a block read of the table is pending
+    std::atomic<int> readFlag{0}; // record 0 only: a block read of the table is pending
     std::atomic<int> refreshFlag{0};
-    std::atomic<int> fullScale{1};  // display units matching rawScale counts
+    std::atomic<int> fullScale{1}; // display units matching rawScale counts
     std::atomic<int> rawScale{1};
 };
 

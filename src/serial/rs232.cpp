@@ -129,9 +129,9 @@ void RS232Rec() {
     if (com_idle == 0) {
         receive_leng = GetInQLen(active_comselect);
         int wanted = std::min(receive_leng, static_cast<int>(sizeof receive_buffer));
-        int r = receive_leng < 0 ? receive_leng
-                                 : ComRd(active_comselect,
-                                         reinterpret_cast<char *>(receive_buffer), wanted);
+        int r = receive_leng < 0
+                    ? receive_leng
+                    : ComRd(active_comselect, reinterpret_cast<char *>(receive_buffer), wanted);
         // No output-queue discard here: the request written in this same cycle may still
         // be on its way (in the adapter, or unread on a pseudo-terminal), and discarding
         // it would cut it short. Nothing else is ever queued for output.
@@ -185,7 +185,7 @@ void RS232Rec() {
     if (receive_frame_end_flag == 1) {
         receive_frame_end_flag = 0;
         int result = modbus_unpackage(modbus_rx_buffer, receive_frame_length, modbus_tx_buffer);
-        recieveLedON = result == 1 ? 1 : 0;
+        recieveLedON = result == UNPACK_READ_STORED ? 1 : 0;
         com_idle_delay = 0;
         com_idle = 1;
     }

@@ -19,9 +19,15 @@ int mapBaud(int value) {
     const int rates[] = {1200, 2400, 4800, 9600, 19200, 115200};
     return value >= 1 && value <= 6 ? rates[value - 1] : 0;
 }
-int mapParity(int value) { return value >= 1 && value <= 3 ? value - 1 : -1; }
-int mapDataBits(int value) { return value >= 1 && value <= 3 ? value + 6 : 0; }
-int mapStopBits(int value) { return value == 1 || value == 2 ? value : 0; }
+int mapParity(int value) {
+    return value >= 1 && value <= 3 ? value - 1 : -1;
+}
+int mapDataBits(int value) {
+    return value >= 1 && value <= 3 ? value + 6 : 0;
+}
+int mapStopBits(int value) {
+    return value == 1 || value == 2 ? value : 0;
+}
 
 CommunicationPause communicationPause;
 
@@ -44,7 +50,9 @@ void setTimers(int enabled) {
 
 } // namespace
 
-void SetCommunicationPause(CommunicationPause hooks) { communicationPause = hooks; }
+void SetCommunicationPause(CommunicationPause hooks) {
+    communicationPause = hooks;
+}
 
 int Configure(int, int, int event, void *, int, int) {
     using namespace PanelCom;

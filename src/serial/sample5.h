@@ -12,8 +12,7 @@ extern int comselect, btlselect, jhselect, longselect, stopselect;
 int Configure(int panel, int control, int event, void *callbackData, int eventData1,
               int eventData2);
 int Quit(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
-int CloseCOM(int panel, int control, int event, void *callbackData, int eventData1,
-             int eventData2);
+int CloseCOM(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 
 // How the settings panel pauses the communication thread over a port change: the engine
 // installs these when it starts the thread; without them nothing is paused.

@@ -6,8 +6,12 @@
 namespace {
 
 constexpr ControlRef none{};
-ControlRef page(int index, int control) { return {&panel_set_tab[index], control}; }
-ControlRef debugPage(int index, int control) { return {&panel_debug_tab[index], control}; }
+ControlRef page(int index, int control) {
+    return {&panel_set_tab[index], control};
+}
+ControlRef debugPage(int index, int control) {
+    return {&panel_debug_tab[index], control};
+}
 
 using F = Form;
 
@@ -123,4 +127,6 @@ static_assert(std::size(basic) == DATAITEM1_NUM && std::size(temp) == DATAITEM2_
 
 } // namespace
 
-const TableBinding &ParameterTableBinding(int table) { return tables[table - 1]; }
+const TableBinding &ParameterTableBinding(int table) {
+    return tables[table - 1];
+}

@@ -5,9 +5,9 @@
 #include "registers/dataitem.h"
 #include "ui/bindings.h"
 
-#define QEN_DEFINE_DEBUG_EDIT(name, record)                                                      \
-    int name(int, int, int event, void *, int, int) {                                           \
-        return CommitEntry(6, record, EntrySource::DebugControl, event);                        \
+#define QEN_DEFINE_DEBUG_EDIT(name, record)                                                        \
+    int name(int, int, int event, void *, int, int) {                                              \
+        return CommitEntry(6, record, EntrySource::DebugControl, event);                           \
     }
 QEN_DEBUG_EDITS(QEN_DEFINE_DEBUG_EDIT)
 

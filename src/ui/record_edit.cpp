@@ -19,8 +19,8 @@ double readEntry(const ControlRef &control, Form form, const DataItem &record) {
     }
     case Form::Scaled:
         GetCtrlVal(control.pageHandle(), control.control, &entry);
-        entry = entry * static_cast<double>(record.rawScale) /
-                static_cast<double>(record.fullScale);
+        entry =
+            entry * static_cast<double>(record.rawScale) / static_cast<double>(record.fullScale);
         break;
     }
     return entry;
@@ -36,8 +36,8 @@ int CommitEntry(int table, int record, EntrySource source, int event) {
     DataItem &item = binding.items[record];
     double entry = 1.0; // a command
     if (source != EntrySource::Command)
-        entry = readEntry(source == EntrySource::PageControl ? row.onPage : row.onDebug,
-                          row.form, item);
+        entry = readEntry(source == EntrySource::PageControl ? row.onPage : row.onDebug, row.form,
+                          item);
     item.value = entry;
     item.writeFlag = 1;
     return 0;

@@ -123,8 +123,8 @@ struct ParamRow {
 };
 
 inline ParamRow row(CtrlDesc value, int buttonId, const char *buttonName, const char *callback,
-             int unitId = 0, const char *unitName = nullptr, const char *unitText = nullptr,
-             bool unitVisible = true) {
+                    int unitId = 0, const char *unitName = nullptr, const char *unitText = nullptr,
+                    bool unitVisible = true) {
     return ParamRow{std::move(value), buttonId, buttonName, callback,
                     unitId,           unitName, unitText,   unitVisible};
 }

@@ -22,14 +22,10 @@
 
 namespace {
 
-class DemoTest : public ::testing::Test {
+class DemoTest : public ProgramTest {
   protected:
     void SetUp() override {
-        RegisterUserInterfaceResources();
-        RegisterMainwinCallbacks();
-        SetPopupHandler([this](const std::string &title, const std::string &text) {
-            popups.push_back(title + "|" + text);
-        });
+        ProgramTest::SetUp();
         qensim::Options options;
         options.lineTiming = true;
         options.link = "/tmp/qentool-gui-" + std::to_string(getpid()) + "-tty";
@@ -37,31 +33,23 @@ class DemoTest : public ::testing::Test {
         std::string error;
         ASSERT_TRUE(sim->start(&error)) << error;
         AddSerialDevice(sim->devicePath());
-        hci_commnication_enable_3421 = 0;
     }
     void TearDown() override {
-        comConfigure_success_flag = 0;
-        hci_commnication_enable_3421 = 0;
-        CloseRunTime();
+        ProgramTest::TearDown();
         sim->stop();
     }
-    int runProgram(std::function<void()> script) {
-        QTimer::singleShot(0, qApp, script);
-        char name[] = "qentool";
-        char *argv[] = {name, nullptr};
-        return WinMain(1, argv, true); // connects at start, as --demo does
-    }
+    // Connects at start, as --demo does.
+    int runDemo(std::function<void()> script) { return runProgram(script, true); }
     static int lit(int led) {
         int value = 0;
         GetCtrlVal(panelMain, led, &value);
         return value;
     }
     std::unique_ptr<qensim::Simulator> sim;
-    std::vector<std::string> popups;
 };
 
 TEST_F(DemoTest, ConnectsAtStartAndTheLampsBlink) {
-    int status = runProgram([this] {
+    int status = runDemo([this] {
         EXPECT_TRUE(SpinUntil([] { return hci_commnication_enable_3421 == 1; }, 8000));
         EXPECT_FALSE(PanelWidget(child)->isVisible());
         // The receive lamp blinks while the live data comes in; so does the transmit lamp.
@@ -77,7 +65,7 @@ TEST_F(DemoTest, ConnectsAtStartAndTheLampsBlink) {
         EXPECT_NE(rx.find('.'), std::string::npos) << rx;
         EXPECT_NE(tx.find('*'), std::string::npos) << tx;
         EXPECT_TRUE(popups.empty()) << popups.front();
-        QTest::mouseClick(FindIn<QPushButton>(panelMain, "QUITBUTTON"), Qt::LeftButton);
+        clickQuit();
     });
     EXPECT_EQ(status, 0);
 }
@@ -90,13 +78,13 @@ TEST_F(DemoTest, LiveDataPageReadWriteFaultAndKeepAlive) {
     sim->setReg(2757, 345);  // rpm
     sim->setReg(2759, 9830); // 1.50 V throttle
     sim->setReg(2748, 24);
-    int status = runProgram([this] {
+    int status = runDemo([this] {
         auto text = [](int panel, const char *name) {
             auto *box = FindIn<QDoubleSpinBox>(panel, name);
             return box ? box->text() : QString();
         };
-        EXPECT_TRUE(SpinUntil([&] { return text(panelMain, "NUMERIC_QUERY_1") == "47.99"; },
-                              10000));
+        EXPECT_TRUE(
+            SpinUntil([&] { return text(panelMain, "NUMERIC_QUERY_1") == "47.99"; }, 10000));
         EXPECT_EQ(text(panelMain, "NUMERIC_QUERY_9"), "345.00");
         EXPECT_EQ(text(panelMain, "NUMERIC_QUERY_11"), "1.50");
         EXPECT_EQ(FindIn<QComboBox>(panelMain, "RING_QUERY_0")->currentText(),
@@ -131,12 +119,13 @@ TEST_F(DemoTest, LiveDataPageReadWriteFaultAndKeepAlive) {
         // next live poll (every ~0.5 s), its 200 ms frame end, then the next 200 ms drawing
         // pass. The bound leaves room for a loaded machine.
         auto *faults = FindIn<QTableWidget>(panelMain, "TABLE_1");
-        EXPECT_TRUE(SpinUntil([&] { return faults->item(1, 0)->foreground().color() == Qt::black; }));
+        EXPECT_TRUE(
+            SpinUntil([&] { return faults->item(1, 0)->foreground().color() == Qt::black; }));
         QElapsedTimer lit;
         lit.start();
         sim->setReg(2762, 0x0010); // "mtOverTemp"
-        EXPECT_TRUE(SpinUntil([&] { return faults->item(4, 0)->foreground().color() == Qt::red; },
-                              1500));
+        EXPECT_TRUE(
+            SpinUntil([&] { return faults->item(4, 0)->foreground().color() == Qt::red; }, 1500));
         std::printf("fault row lit %lld ms after the controller raised it\n",
                     static_cast<long long>(lit.elapsed()));
         SaveScreenshot(PanelWidget(panelMain), "demo_main_window");
@@ -159,7 +148,7 @@ TEST_F(DemoTest, LiveDataPageReadWriteFaultAndKeepAlive) {
             EXPECT_LT(at[1] - at[0], 11000);
         }
         EXPECT_TRUE(popups.empty()) << (popups.empty() ? "" : popups.front());
-        QTest::mouseClick(FindIn<QPushButton>(panelMain, "QUITBUTTON"), Qt::LeftButton);
+        clickQuit();
     });
     EXPECT_EQ(status, 0);
 }

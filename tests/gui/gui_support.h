@@ -1,16 +1,27 @@
 // Helpers for tests on the real Qt view.
 #pragma once
 
+#include "app/mainwin.h"
+#include "modbus/link.h"
 #include "platform/qt_view.h"
+#include "platform/rs232lib.h"
+#include "platform/userint.h"
+#include "support/headless_system.h"
+#include "ui/panels.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QString>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // Where screenshots go (looked at by hand after a run).
 inline QString ScreenshotPath(const QString &name) {
@@ -59,3 +70,32 @@ inline bool WaitForParameterRefresh() {
     QTest::qWait(100); // the drawing calls reach the widgets
     return drawn;
 }
+
+// The whole program on the real Qt view, started afresh by each test.
+class ProgramTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        RegisterUserInterfaceResources();
+        RegisterMainwinCallbacks();
+        ResetSystemGlobals();
+        SetPopupHandler([this](const std::string &title, const std::string &text) {
+            popups.push_back(title + "|" + text);
+        });
+    }
+    void TearDown() override {
+        SetSerialBackend(nullptr);
+        comConfigure_success_flag = 0;
+        CloseRunTime();
+    }
+    // Runs the program with script() executed once its event loop is up; its exit status.
+    int runProgram(std::function<void()> script, bool connectAtStart = false) {
+        QTimer::singleShot(0, qApp, [script] { script(); });
+        char name[] = "qentool";
+        char *argv[] = {name, nullptr};
+        return WinMain(1, argv, connectAtStart);
+    }
+    static void clickQuit() {
+        QTest::mouseClick(FindIn<QPushButton>(panelMain, "QUITBUTTON"), Qt::LeftButton);
+    }
+    std::vector<std::string> popups;
+};

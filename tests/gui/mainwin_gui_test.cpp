@@ -24,38 +24,14 @@
 
 namespace {
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public ProgramTest {
   protected:
-    void SetUp() override {
-        RegisterUserInterfaceResources();
-        RegisterMainwinCallbacks();
-        SetPopupHandler([this](const std::string &title, const std::string &text) {
-            popups.push_back(title + "|" + text);
-        });
-    }
-    void TearDown() override {
-        SetSerialBackend(nullptr);
-        CloseRunTime();
-    }
-    // Runs the program with script() executed once its event loop is up.
-    int runProgram(std::function<void()> script) {
-        QTimer::singleShot(0, qApp, [script] {
-            script();
-        });
-        char name[] = "qentool";
-        char *argv[] = {name, nullptr};
-        return WinMain(1, argv);
-    }
     static void chooseMenu(const char *entry) {
         QAction *action = FindIn<QMenuBar>(panelMain, "MENUBAR")
                               ->findChild<QAction *>(QString::fromLatin1(entry));
         ASSERT_NE(action, nullptr) << entry;
         action->trigger();
     }
-    static void clickQuit() {
-        QTest::mouseClick(FindIn<QPushButton>(panelMain, "QUITBUTTON"), Qt::LeftButton);
-    }
-    std::vector<std::string> popups;
 };
 
 TEST_F(MainWindowTest, MenuEntriesToggleTheirPanelsIndependently) {
@@ -213,8 +189,8 @@ TEST_F(MainWindowTest, WorkerUpdatesReachTheScreenInOrder) {
         for (auto [table, tag] : {std::pair{inputs, "I"}, std::pair{outputs, "O"}})
             QObject::connect(table->model(), &QAbstractItemModel::dataChanged,
                              [&seen, table = table, tag = tag](const QModelIndex &index) {
-                                 seen.push_back(tag + table->item(index.row(), index.column())
-                                                          ->text());
+                                 seen.push_back(tag +
+                                                table->item(index.row(), index.column())->text());
                              });
         constexpr int count = 300;
         std::thread worker([] {

@@ -38,11 +38,15 @@ struct EditCase {
     bool shown;
 };
 
-int pageHandle(int page) { return page < 6 ? panel_set_tab[page] : panel_debug_tab[page - 6]; }
+int pageHandle(int page) {
+    return page < 6 ? panel_set_tab[page] : panel_debug_tab[page - 6];
+}
 
 constexpr double V = 32767.0 / 5.0; // throttle volts to register counts
 
 const std::vector<EditCase> &cases() {
+    // One case a line reads best.
+    // clang-format off
     static const std::vector<EditCase> all = {
         // BASIC: real
         {0, "TAB1_NUMERIC_SET_1", "TAB1_SEND_1", &dataItem1[0], Entry::Number, 41, nullptr, 41, true},
@@ -131,27 +135,11 @@ const std::vector<EditCase> &cases() {
         {7, "NUMERIC_SET_13", "DEBUG_TAB2_SEND_13", &dataItem6[12], Entry::Number, -600, nullptr, -32767, true},
         {7, "NUMERIC_SET_14", "DEBUG_TAB2_SEND_14", &dataItem6[13], Entry::Number, 360, nullptr, 32767, true},
     };
+    // clang-format on
     return all;
 }
 
-class PanelsTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        RegisterUserInterfaceResources();
-        RegisterMainwinCallbacks();
-        SetPopupHandler([](const std::string &, const std::string &) {});
-    }
-    void TearDown() override { CloseRunTime(); }
-    int runProgram(std::function<void()> script) {
-        QTimer::singleShot(0, qApp, script);
-        char name[] = "qentool";
-        char *argv[] = {name, nullptr};
-        return WinMain(1, argv);
-    }
-    static void quit() {
-        QTest::mouseClick(FindIn<QPushButton>(panelMain, "QUITBUTTON"), Qt::LeftButton);
-    }
-};
+using PanelsTest = ProgramTest;
 
 // Enters a value the way the user does, through the widget.
 void enter(QWidget *control, const EditCase &c) {
@@ -193,8 +181,8 @@ TEST_F(PanelsTest, EveryOkButtonStoresItsEntryAndMarksItsRecord) {
             EXPECT_EQ(button->text(), "&OK");
             // Hidden rows exist but never show, label and button included. The command
             // rows' buttons show; the switches they write to stay hidden.
-            bool commandRow = std::string(c.button) == "TAB6_SEND_7" ||
-                              std::string(c.button) == "TAB6_SEND_8";
+            bool commandRow =
+                std::string(c.button) == "TAB6_SEND_7" || std::string(c.button) == "TAB6_SEND_8";
             EXPECT_EQ(!control->isHidden(), c.shown && !commandRow);
             EXPECT_EQ(!button->isHidden(), c.shown);
             if (auto *label = page->findChild<QLabel *>(QString(c.control) + "_LABEL")) {
@@ -211,7 +199,7 @@ TEST_F(PanelsTest, EveryOkButtonStoresItsEntryAndMarksItsRecord) {
         int boost = -1;
         GetCtrlVal(panel_set_tab[2], TabPanel3::TAB3_BINARYSWITCH_5, &boost);
         EXPECT_EQ(boost, 0);
-        quit();
+        clickQuit();
     });
 }
 
@@ -243,14 +231,15 @@ TEST_F(PanelsTest, OnlyTheCommitEventDoesAnything) {
         EXPECT_EQ(dataItem6[0].readFlag, 1);
         for (const DataItem &record : dataItem6)
             EXPECT_EQ(record.refreshFlag, 1);
-        quit();
+        clickQuit();
     });
 }
 
 TEST_F(PanelsTest, HallFixedAngleStaysWithinItsRange) {
     runProgram([] {
         EXPECT_TRUE(WaitForParameterRefresh());
-        auto *angle = PanelWidget(panel_set_tab[4])->findChild<QDoubleSpinBox *>("TAB5_NUMERIC_SET_2");
+        auto *angle =
+            PanelWidget(panel_set_tab[4])->findChild<QDoubleSpinBox *>("TAB5_NUMERIC_SET_2");
         angle->setValue(400); // clamped, like any entry outside the range
         double value = 0;
         GetCtrlVal(panel_set_tab[4], TabPanel5::TAB5_NUMERIC_SET_2, &value);
@@ -258,7 +247,7 @@ TEST_F(PanelsTest, HallFixedAngleStaysWithinItsRange) {
         SetCtrlVal(panel_set_tab[4], TabPanel5::TAB5_NUMERIC_SET_2, -5.0);
         GetCtrlVal(panel_set_tab[4], TabPanel5::TAB5_NUMERIC_SET_2, &value);
         EXPECT_EQ(value, 0);
-        quit();
+        clickQuit();
     });
 }
 
@@ -288,7 +277,7 @@ TEST_F(PanelsTest, PagesLookFinished) {
         auto *maxPhase = basic->findChild<QWidget *>("TAB1_NUMERIC_SET_6");
         EXPECT_LT(boost->y(), rated->y());
         EXPECT_LT(rated->y(), maxPhase->y());
-        quit();
+        clickQuit();
     });
 }
 

@@ -26,8 +26,8 @@ using Clock = std::chrono::steady_clock;
 
 std::string linkPath() {
     const char *dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/qentool-test-" +
-           std::to_string(getpid()) + "-tty";
+    return std::string(dir && *dir ? dir : "/tmp") + "/qentool-test-" + std::to_string(getpid()) +
+           "-tty";
 }
 
 class LinkWithSimulator : public HeadlessSystem {
@@ -207,8 +207,8 @@ TEST_F(LinkWithSimulator, PortLostWhileReconfiguringDoesNotDeadlock) {
     EXPECT_EQ(comConfigure_success_flag, 0);
     bool told = false;
     for (const auto &p : popups)
-        told = told || p.rfind("Error|config failed!", 0) == 0 ||
-               p == "Error|Com Read failed! " || p == "Error|Com write failed! ";
+        told = told || p.rfind("Error|config failed!", 0) == 0 || p == "Error|Com Read failed! " ||
+               p == "Error|Com write failed! ";
     EXPECT_TRUE(told) << requestLog();
     sim->replug();
     configure();
@@ -250,8 +250,8 @@ TEST_F(LinkWithSimulator, SilentControllerKeepsGettingThePassword) {
     sim->setFault(qensim::Fault::Silent);
     configure();
     ASSERT_EQ(comConfigure_success_flag, 1);
-    ASSERT_TRUE(waitFor([&] { return sim->writesTo(5185) >= 3 || sim->requests().size() >= 3; },
-                        8000));
+    ASSERT_TRUE(
+        waitFor([&] { return sim->writesTo(5185) >= 3 || sim->requests().size() >= 3; }, 8000));
     EXPECT_EQ(hci_commnication_enable_3421, 0);
     for (const auto &r : sim->requests()) {
         EXPECT_EQ(r.function, 6); // nothing but the password while locked

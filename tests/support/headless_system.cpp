@@ -80,3 +80,21 @@ void HeadlessSystem::restart() {
     popups.clear();
     SetUp();
 }
+
+double HeadlessSystem::number(int panel, int control) {
+    double value = 0;
+    GetCtrlVal(panel, control, &value);
+    return value;
+}
+
+int HeadlessSystem::integer(int panel, int control) {
+    int value = -99;
+    GetCtrlVal(panel, control, &value);
+    return value;
+}
+
+int HeadlessSystem::timerEnabled(int timer) {
+    int enabled = -1;
+    GetCtrlAttribute(panelMain, timer, ATTR_ENABLED, &enabled);
+    return enabled;
+}

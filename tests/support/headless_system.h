@@ -19,5 +19,10 @@ class HeadlessSystem : public ::testing::Test {
     // A fresh start within one test, for tables of cases.
     void restart();
 
+    // What a control holds, as the tests read it.
+    static double number(int panel, int control);
+    static int integer(int panel, int control);
+    static int timerEnabled(int timer); // a timer of the main window
+
     std::vector<std::string> popups; // "title|text"
 };

@@ -30,8 +30,7 @@ TEST_F(CommunicationLoop, SilentControllerGetsThePasswordAbout22SecondsApart) {
         EXPECT_LE(gap, 2400);
     }
     // The transmit lamp lights for one pass per password write.
-    EXPECT_EQ(static_cast<size_t>(std::count(lamp.begin(), lamp.end(), '*')),
-              port.writes.size());
+    EXPECT_EQ(static_cast<size_t>(std::count(lamp.begin(), lamp.end(), '*')), port.writes.size());
 }
 
 TEST_F(CommunicationLoop, ClosedPortOnlyRearmsTheTableReads) {

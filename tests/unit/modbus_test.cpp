@@ -152,8 +152,8 @@ class Decoder : public HeadlessSystem {
 
 TEST_F(Decoder, TableOfCases) {
     const std::vector<DecodeCase> cases = {
-        {"live data: 26 registers in a 57-byte reply", readRequest(2748, 26),
-         readReply(ramp(26)), 1, [] {},
+        {"live data: 26 registers in a 57-byte reply", readRequest(2748, 26), readReply(ramp(26)),
+         1, [] {},
          [] {
              for (int i = 0; i < 26; ++i) {
                  EXPECT_EQ(dataItemOR[i].value, 100 + i);
@@ -161,8 +161,7 @@ TEST_F(Decoder, TableOfCases) {
              }
              EXPECT_EQ(dataItemOR[0].readFlag, 1); // the standing poll stays armed
          }},
-        {"a FUNC table read clears readFlag", readRequest(2588, 16), readReply(ramp(16)), 1,
-         [] {},
+        {"a FUNC table read clears readFlag", readRequest(2588, 16), readReply(ramp(16)), 1, [] {},
          [] {
              for (int i = 0; i < 16; ++i) {
                  EXPECT_EQ(dataItem3[i].value, 100 + i);
@@ -196,14 +195,12 @@ TEST_F(Decoder, TableOfCases) {
          withCrc({0x01, 0x04, 0x02, 0x00, 0x01}), -2},
         {"ordinary write echo", writeRequest(2609, 19660), writeRequest(2609, 19660), -4, [] {},
          [] { EXPECT_EQ(hci_commnication_enable_3421, 0); }},
-        {"password echo enables the link", writeRequest(5185, 0x5D00),
-         writeRequest(5185, 0x5D00), 0, [] {},
-         [] { EXPECT_EQ(hci_commnication_enable_3421, 1); }},
+        {"password echo enables the link", writeRequest(5185, 0x5D00), writeRequest(5185, 0x5D00),
+         0, [] {}, [] { EXPECT_EQ(hci_commnication_enable_3421, 1); }},
         {"write echo with a bad CRC", writeRequest(5185, 0x5D00),
          corruptLast(writeRequest(5185, 0x5D00)), -3, [] {},
          [] { EXPECT_EQ(hci_commnication_enable_3421, 0); }},
-        {"no table at the start address, good CRC", readRequest(3000, 4), readReply(ramp(4)),
-         -9},
+        {"no table at the start address, good CRC", readRequest(3000, 4), readReply(ramp(4)), -9},
         {"no table at the start address, bad CRC", readRequest(3000, 4),
          corruptLast(readReply(ramp(4))), -3},
         // Sound behaviour beyond the letter of the protocol:

@@ -25,8 +25,8 @@ Parsed parse(std::vector<std::string> args) {
 }
 
 TEST(CommandLine, AcceptedForms) {
-    Parsed p = parse({"--port", "/dev/ttyUSB0", "-p", "/dev/ttyACM0", "--port=/dev/ttyS1",
-                      "--connect"});
+    Parsed p =
+        parse({"--port", "/dev/ttyUSB0", "-p", "/dev/ttyACM0", "--port=/dev/ttyS1", "--connect"});
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_EQ(p.options.ports,
               (std::vector<std::string>{"/dev/ttyUSB0", "/dev/ttyACM0", "/dev/ttyS1"}));

@@ -17,16 +17,11 @@
 
 namespace {
 
-void refreshPass() { RefreshUIThreadPass(); }
+void refreshPass() {
+    RefreshUIThreadPass();
+}
 
-class PageTimers : public HeadlessSystem {
-  protected:
-    static double number(int panel, int control) {
-        double value = 0;
-        GetCtrlVal(panel, control, &value);
-        return value;
-    }
-};
+using PageTimers = HeadlessSystem;
 
 TEST_F(PageTimers, TabSwitchWithThePortClosedOnlyRedraws) {
     ScriptedPort port;
@@ -59,11 +54,6 @@ class KeepAlive : public HeadlessSystem {
         communication_password_sendFlag = 0;
     }
     void tick(int timer) { FireCtrlEvent(panelMain, timer, EVENT_TIMER_TICK); }
-    int enabled(int timer) {
-        int value = -1;
-        GetCtrlAttribute(panelMain, timer, ATTR_ENABLED, &value);
-        return value;
-    }
     VirtualClock clock;
     ScriptedPort port;
 };
@@ -102,17 +92,14 @@ TEST_F(KeepAlive, PortClosedStopsBothTimers) {
     EXPECT_EQ(timer_cmPW_rt(panelMain, PanelMain::TIMER_CMPW_RT, EVENT_TIMER_TICK, nullptr, 0, 0),
               -1);
     EXPECT_EQ(popups, std::vector<std::string>{"Error|Port not open! "});
-    EXPECT_EQ(enabled(PanelMain::TIMER_CMPW), 0);
-    EXPECT_EQ(enabled(PanelMain::TIMER_CMPW_RT), 0);
+    EXPECT_EQ(timerEnabled(PanelMain::TIMER_CMPW), 0);
+    EXPECT_EQ(timerEnabled(PanelMain::TIMER_CMPW_RT), 0);
     EXPECT_TRUE(port.writes.empty());
 }
 
 TEST_F(PageTimers, StartDisabledUntilThePortOpens) {
-    for (int timer : {PanelMain::TIMER_CMPW, PanelMain::TIMER_CMPW_RT}) {
-        int enabled = -1;
-        GetCtrlAttribute(panelMain, timer, ATTR_ENABLED, &enabled);
-        EXPECT_EQ(enabled, 0);
-    }
+    for (int timer : {PanelMain::TIMER_CMPW, PanelMain::TIMER_CMPW_RT})
+        EXPECT_EQ(timerEnabled(timer), 0);
 }
 
 } // namespace

@@ -86,8 +86,7 @@ TEST_F(SerialPorts, RefusedSettingsAndMissingDevices) {
               RS232_ERR_BAD_SETTING); // nine data bits
     EXPECT_EQ(OpenComConfig(3, pty.device.c_str(), 12345, 1, 8, 1, 1024, 1024),
               RS232_ERR_BAD_SETTING);
-    EXPECT_EQ(OpenComConfig(3, "/dev/no-such-tty", 19200, 1, 8, 1, 1024, 1024),
-              RS232_ERR_BAD_PORT);
+    EXPECT_EQ(OpenComConfig(3, "/dev/no-such-tty", 19200, 1, 8, 1, 1024, 1024), RS232_ERR_BAD_PORT);
     EXPECT_EQ(OpenComConfig(21, pty.device.c_str(), 19200, 1, 8, 1, 1024, 1024),
               RS232_ERR_BAD_PORT);
     EXPECT_LT(ComWrt(3, "x", 1), 0);

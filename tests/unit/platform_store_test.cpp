@@ -77,7 +77,7 @@ TEST_F(StoreTest, RingAndSwitchRefuseValuesTheyDoNotHold) {
     EXPECT_EQ(SetCtrlVal(panel, RING, 20), UIE_OK);
     EXPECT_EQ(SetCtrlVal(panel, RING, 2), UIE_BAD_VALUE);
     GetCtrlVal(panel, RING, &value);
-    EXPECT_EQ(value, 20); // kept its item
+    EXPECT_EQ(value, 20);                            // kept its item
     EXPECT_EQ(SetCtrlVal(panel, RING, 1.9), UIE_OK); // integer part
     GetCtrlVal(panel, RING, &value);
     EXPECT_EQ(value, 1);

@@ -15,26 +15,18 @@
 
 namespace {
 
-void refreshPass() { RefreshUIThreadPass(); }
+void refreshPass() {
+    RefreshUIThreadPass();
+}
 
 class Refresh : public HeadlessSystem {
   protected:
-    static double number(int panel, int control) {
-        double value = 0;
-        GetCtrlVal(panel, control, &value);
-        return value;
-    }
-    static int integer(int panel, int control) {
-        int value = -99;
-        GetCtrlVal(panel, control, &value);
-        return value;
-    }
     static std::string redRows() {
         std::string rows;
         for (int row = 1; row <= 48; ++row) {
             int color = -1;
-            GetTableCellAttribute(panelMain, PanelMain::TABLE_1, MakePoint(1, row),
-                                  ATTR_TEXT_COLOR, &color);
+            GetTableCellAttribute(panelMain, PanelMain::TABLE_1, MakePoint(1, row), ATTR_TEXT_COLOR,
+                                  &color);
             if (color == 0xFF0000)
                 rows += std::to_string(row) + " ";
         }
@@ -55,8 +47,8 @@ TEST_F(Refresh, StartUpPicture) {
         inputs.push_back(cell(PanelMain::TABLE_2, row));
     for (int row = 1; row <= 4; ++row)
         outputs.push_back(cell(PanelMain::TABLE_3, row));
-    EXPECT_EQ(inputs, (std::vector<std::string>{"LOW", "LOW", "HIGH", "HIGH", "LOW", "LOW",
-                                                "LOW", "LOW"}));
+    EXPECT_EQ(inputs,
+              (std::vector<std::string>{"LOW", "LOW", "HIGH", "HIGH", "LOW", "LOW", "LOW", "LOW"}));
     EXPECT_EQ(outputs, (std::vector<std::string>{"高", "低", "高", "高"}));
     EXPECT_NEAR(number(panelMain, PanelMain::NUMERIC_QUERY_1), 600.0 / 32767, 1e-12);
     EXPECT_EQ(number(panelMain, PanelMain::NUMERIC_QUERY_9), 9);
@@ -107,9 +99,10 @@ TEST_F(Refresh, ValuesAsTheControlsTakeThem) {
          TabPanel3::TAB3_BINARYSWITCH_6, 0},
         {"a switch holding 1", &dataItem3[9], 1.0, panel_set_tab[2],
          TabPanel3::TAB3_BINARYSWITCH_10, 1},
-        {"a ring takes the item value", &dataItem5[7], 1.9, panel_set_tab[4], TabPanel5::TAB5_RING_8,
-         1},
-        {"throttle volts", &dataItem4[1], 32767, panel_set_tab[3], TabPanel4::TAB4_NUMERIC_SET_2, 5},
+        {"a ring takes the item value", &dataItem5[7], 1.9, panel_set_tab[4],
+         TabPanel5::TAB5_RING_8, 1},
+        {"throttle volts", &dataItem4[1], 32767, panel_set_tab[3], TabPanel4::TAB4_NUMERIC_SET_2,
+         5},
         {"guard coefficient in tenths", &dataItem3[15], 8, panel_set_tab[2],
          TabPanel3::TAB3_NUMERIC_SET_16, 0.8},
         {"battery voltage", &dataItemOR[1], 32767, panelMain, PanelMain::NUMERIC_QUERY_1, 600},

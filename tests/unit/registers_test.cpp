@@ -22,9 +22,9 @@ struct ScaleCase {
 TEST(RegisterTables, StartContentsOfEveryRecord) {
     fillDataItemTables();
     const TableCase tables[] = {
-        {"dataItem1", dataItem1, 15, 2548}, {"dataItem2", dataItem2, 7, 2568},
-        {"dataItem3", dataItem3, 16, 2588}, {"dataItem4", dataItem4, 6, 2608},
-        {"dataItem5", dataItem5, 11, 2628}, {"dataItem6", dataItem6, 15, 2648},
+        {"dataItem1", dataItem1, 15, 2548},   {"dataItem2", dataItem2, 7, 2568},
+        {"dataItem3", dataItem3, 16, 2588},   {"dataItem4", dataItem4, 6, 2608},
+        {"dataItem5", dataItem5, 11, 2628},   {"dataItem6", dataItem6, 15, 2648},
         {"dataItemOR", dataItemOR, 26, 2748},
     };
     for (const auto &t : tables) {
@@ -73,9 +73,9 @@ TEST(RegisterTables, ScalePairs) {
         EXPECT_EQ(c.item->rawScale, c.rawScale);
     }
     // Every other record is unscaled.
-    for (DataTable t : {parameterTables[0], parameterTables[1], parameterTables[2],
-                        parameterTables[3], parameterTables[4], parameterTables[5],
-                        DataTable{dataItemOR, 26}})
+    for (DataTable t :
+         {parameterTables[0], parameterTables[1], parameterTables[2], parameterTables[3],
+          parameterTables[4], parameterTables[5], DataTable{dataItemOR, 26}})
         for (int i = 0; i < t.count; ++i)
             if (t.items[i].fullScale != 1 || t.items[i].rawScale != 1)
                 ++scaledCount;

@@ -35,7 +35,8 @@ TEST_F(SerialSteps, RequestPriority) {
              dataItem3[0].readFlag = 1;
          },
          readRequest(2588, 16)},
-        {"2.9 is written as 2", [] {
+        {"2.9 is written as 2",
+         [] {
              dataItem4[1].value = 2.9;
              dataItem4[1].writeFlag = 1;
          },
@@ -113,7 +114,7 @@ TEST_F(SerialSteps, OverlongReplyKeeps199Bytes) {
         RS232Rec();
     }
     EXPECT_EQ(receive_frame_length, 199);
-    EXPECT_EQ(com_idle, 1);     // decoded (and refused): the line is free again
+    EXPECT_EQ(com_idle, 1); // decoded (and refused): the line is free again
     EXPECT_EQ(recieveLedON, 0);
 }
 

@@ -17,7 +17,6 @@
 
 namespace {
 
-
 class SettingsPanel : public HeadlessSystem {
   protected:
     void SetUp() override {
@@ -26,11 +25,6 @@ class SettingsPanel : public HeadlessSystem {
         comConfigure_flag = 1;
     }
     void press(int button) { FireCtrlEvent(child, button, EVENT_COMMIT); }
-    int timerEnabled(int timer) {
-        int enabled = -1;
-        GetCtrlAttribute(panelMain, timer, ATTR_ENABLED, &enabled);
-        return enabled;
-    }
     ScriptedPort port;
 };
 
@@ -51,7 +45,7 @@ TEST_F(SettingsPanel, ConfigureOpensTheChosenPortAt19200OddParity) {
     EXPECT_EQ(comConfigure_flag, 0);
     ASSERT_EQ(port.writes.size(), 1u); // the password
     EXPECT_EQ(port.writes[0][1], 6);
-    EXPECT_EQ(com_idle, 0);            // awaiting its echo through the line token
+    EXPECT_EQ(com_idle, 0); // awaiting its echo through the line token
     EXPECT_EQ(timerEnabled(PanelMain::TIMER_CMPW), 1);
     EXPECT_EQ(timerEnabled(PanelMain::TIMER_CMPW_RT), 1);
     double interval = 0;

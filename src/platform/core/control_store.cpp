@@ -68,8 +68,12 @@ unsigned long long StoreUserInteger(int panel, int control, int value) {
 
 } // namespace platform
 
-void CountUserInterfaceCalls(bool on) { platform::countingCalls = on; }
-unsigned long long UserInterfaceCallCount() { return platform::callCount; }
+void CountUserInterfaceCalls(bool on) {
+    platform::countingCalls = on;
+}
+unsigned long long UserInterfaceCallCount() {
+    return platform::callCount;
+}
 
 using namespace platform;
 using UK = ControlUpdate::Kind;
@@ -94,7 +98,9 @@ bool ringHolds(const Control &ctrl, int value) {
                        [value](const RingItem &item) { return item.value == value; });
 }
 
-CtrlKind kindOf(const Control &ctrl) { return ctrl.state.desc->kind; }
+CtrlKind kindOf(const Control &ctrl) {
+    return ctrl.state.desc->kind;
+}
 
 // The value of the integer-valued kinds (and a numeric's, truncated).
 int readInteger(const Control &ctrl, int *value) {
@@ -153,7 +159,9 @@ int cellIndex(const Control &ctrl, Point cell) {
     return (cell.y - 1) * desc->cols + (cell.x - 1);
 }
 
-bool isIntegerRange(double value) { return value > -2147483649.0 && value < 2147483648.0; }
+bool isIntegerRange(double value) {
+    return value > -2147483649.0 && value < 2147483648.0;
+}
 
 } // namespace
 
@@ -188,7 +196,9 @@ int GetCtrlVal(int panel, int control, std::string *value) {
     });
 }
 
-int SetCtrlVal(int panel, int control, int value) { return setInteger(panel, control, value); }
+int SetCtrlVal(int panel, int control, int value) {
+    return setInteger(panel, control, value);
+}
 
 int SetCtrlVal(int panel, int control, double value) {
     bool numeric = false;
@@ -380,8 +390,7 @@ int SetTableCellAttribute(int panel, int control, Point cell, int attribute, int
         if (index < 0)
             return UIE_BAD_VALUE;
         ctrl.state.cellColors[index] = value & 0xFFFFFF;
-        Publish(ctrl, panel, control, UK::CellColor, 0.0, ctrl.state.cellColors[index], {},
-                index);
+        Publish(ctrl, panel, control, UK::CellColor, 0.0, ctrl.state.cellColors[index], {}, index);
         return UIE_OK;
     });
 }

@@ -73,8 +73,8 @@ template <typename Op> int WithControl(int panel, int control, Op op) {
 
 // Counts the change and queues it for the view. Called with the store locked, so the view
 // receives updates in the order they were made.
-void Publish(Control &ctrl, int panel, int control, ControlUpdate::Kind kind,
-             double number = 0.0, int integer = 0, const std::string &text = {}, int cell = 0);
+void Publish(Control &ctrl, int panel, int control, ControlUpdate::Kind kind, double number = 0.0,
+             int integer = 0, const std::string &text = {}, int cell = 0);
 
 // Registry lookups for panels being loaded.
 const PanelDesc *FindPanelResource(const std::string &fileName, int panelNumber);

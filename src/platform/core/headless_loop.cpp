@@ -95,4 +95,6 @@ class HeadlessBackend : public ViewBackend {
 
 } // namespace
 
-ViewBackend *platform::CreateHeadlessBackend() { return new HeadlessBackend(); }
+ViewBackend *platform::CreateHeadlessBackend() {
+    return new HeadlessBackend();
+}

@@ -18,7 +18,9 @@ bool platform::OnUserInterfaceThread() {
     return rt.initialised && std::this_thread::get_id() == rt.uiThread;
 }
 
-void platform::SetViewFactory(ViewFactory factory) { viewFactory = factory; }
+void platform::SetViewFactory(ViewFactory factory) {
+    viewFactory = factory;
+}
 
 int InitRunTime(int argc, char **argv) {
     RunTime &rt = TheRunTime();
@@ -72,7 +74,9 @@ int QuitUserInterface(int) {
     return UIE_OK;
 }
 
-bool IsUserInterfaceThread() { return OnUserInterfaceThread(); }
+bool IsUserInterfaceThread() {
+    return OnUserInterfaceThread();
+}
 
 void PostToUserInterface(std::function<void()> fn) {
     RunTime &rt = TheRunTime();

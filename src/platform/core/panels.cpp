@@ -152,8 +152,8 @@ int LoadPanel(int parentPanel, const char *fileName, int panelResourceId) {
         std::lock_guard<std::mutex> lock(store.mutex);
         if (parentPanel != 0 && store.panels.find(parentPanel) == store.panels.end())
             return UIE_BAD_PANEL;
-        handle = createPanel(store, parentPanel, desc->name, desc->title, desc->width,
-                             desc->height, desc->controls, &desc->layout, false, result);
+        handle = createPanel(store, parentPanel, desc->name, desc->title, desc->width, desc->height,
+                             desc->controls, &desc->layout, false, result);
         if (desc->hasMenuBar) {
             int bar = store.nextHandle++;
             MenuBar &menu = store.menuBars[bar];
@@ -195,8 +195,12 @@ int GetPanelHandleFromTabPage(int panel, int tabControl, int pageIndex, int *tab
     });
 }
 
-int DisplayPanel(int panel) { return setPanelVisible(panel, true); }
-int HidePanel(int panel) { return setPanelVisible(panel, false); }
+int DisplayPanel(int panel) {
+    return setPanelVisible(panel, true);
+}
+int HidePanel(int panel) {
+    return setPanelVisible(panel, false);
+}
 
 bool IsPanelVisible(int panel) {
     PanelInfo info;

@@ -46,9 +46,13 @@ void platform::ServePopups() {
     }
 }
 
-void platform::ResetPopupHandler() { popupHandler = nullptr; }
+void platform::ResetPopupHandler() {
+    popupHandler = nullptr;
+}
 
-void SetPopupHandler(PopupHandler handler) { popupHandler = std::move(handler); }
+void SetPopupHandler(PopupHandler handler) {
+    popupHandler = std::move(handler);
+}
 
 int MessagePopup(const char *title, const char *message) {
     std::string t = title ? title : "";

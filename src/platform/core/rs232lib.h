@@ -12,15 +12,15 @@ constexpr int RS232_MAX_PORT = 20;
 
 // Status codes (negative = error).
 constexpr int RS232_OK = 0;
-constexpr int RS232_ERR_BAD_PORT = -2;     // no such port number / no device mapped to it
-constexpr int RS232_ERR_NOT_OPEN = -3;     // the port is not open
-constexpr int RS232_ERR_OPEN_FAILED = -4;  // the device could not be opened
-constexpr int RS232_ERR_PERMISSION = -5;   // the device refused us (access rights)
-constexpr int RS232_ERR_BUSY = -6;         // another program holds the device
-constexpr int RS232_ERR_BAD_SETTING = -7;  // baud rate, parity, data or stop bits refused
-constexpr int RS232_ERR_IO = -8;           // read or write failed (device gone)
+constexpr int RS232_ERR_BAD_PORT = -2;    // no such port number / no device mapped to it
+constexpr int RS232_ERR_NOT_OPEN = -3;    // the port is not open
+constexpr int RS232_ERR_OPEN_FAILED = -4; // the device could not be opened
+constexpr int RS232_ERR_PERMISSION = -5;  // the device refused us (access rights)
+constexpr int RS232_ERR_BUSY = -6;        // another program holds the device
+constexpr int RS232_ERR_BAD_SETTING = -7; // baud rate, parity, data or stop bits refused
+constexpr int RS232_ERR_IO = -8;          // read or write failed (device gone)
 constexpr int RS232_ERR_BAD_ARGUMENT = -9;
-constexpr int RS232_ERR_NO_BACKEND = -10;  // the program installed no serial layer
+constexpr int RS232_ERR_NO_BACKEND = -10; // the program installed no serial layer
 
 int OpenComConfig(int port, const char *deviceName, long baudRate, int parity, int dataBits,
                   int stopBits, int inputQueueSize, int outputQueueSize);

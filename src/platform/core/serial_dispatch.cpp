@@ -23,13 +23,17 @@ SerialBackend *CurrentSerialBackend() {
     return b ? b : defaultBackend.load();
 }
 
-void SetDefaultSerialBackend(SerialBackend *b) { defaultBackend = b; }
-void SetSerialBackend(SerialBackend *b) { standIn = b; }
+void SetDefaultSerialBackend(SerialBackend *b) {
+    defaultBackend = b;
+}
+void SetSerialBackend(SerialBackend *b) {
+    standIn = b;
+}
 
 // One guard for every operation: no backend, no port.
-#define WITH_BACKEND(b)                                                                          \
-    SerialBackend *b = CurrentSerialBackend();                                                   \
-    if (!b)                                                                                      \
+#define WITH_BACKEND(b)                                                                            \
+    SerialBackend *b = CurrentSerialBackend();                                                     \
+    if (!b)                                                                                        \
     return record(RS232_ERR_NO_BACKEND)
 
 int OpenComConfig(int port, const char *deviceName, long baudRate, int parity, int dataBits,
@@ -37,8 +41,8 @@ int OpenComConfig(int port, const char *deviceName, long baudRate, int parity, i
     WITH_BACKEND(b);
     if (port < 1 || port > RS232_MAX_PORT)
         return record(RS232_ERR_BAD_PORT);
-    return record(b->open(port, deviceName, baudRate, parity, dataBits, stopBits,
-                          inputQueueSize, outputQueueSize));
+    return record(b->open(port, deviceName, baudRate, parity, dataBits, stopBits, inputQueueSize,
+                          outputQueueSize));
 }
 
 int CloseCom(int port) {
@@ -80,7 +84,9 @@ int SetComTime(int port, double seconds) {
     return record(b->setTimeout(port, seconds));
 }
 
-int ReturnRS232Err() { return lastStatus; }
+int ReturnRS232Err() {
+    return lastStatus;
+}
 
 std::string RS232ErrorText(int status) {
     switch (status) {

@@ -64,7 +64,9 @@ void platform::RemoveSignalHandlers() {
     signalPipe[0] = signalPipe[1] = -1;
 }
 
-void platform::ResetTerminationHandler() { terminationHandler = nullptr; }
+void platform::ResetTerminationHandler() {
+    terminationHandler = nullptr;
+}
 
 void SetTerminationHandler(std::function<void()> handler) {
     terminationHandler = std::move(handler);

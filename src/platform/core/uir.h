@@ -84,7 +84,7 @@ inline LayoutItem LayStretch(int stretch = 1) {
 
 struct CtrlDesc {
     int id = 0;
-    std::string name;  // constant name; the view's object name
+    std::string name; // constant name; the view's object name
     CtrlKind kind = CtrlKind::TextMsg;
     std::string label; // label; for buttons the stored text ("__" marks the shortcut letter);
                        // for text messages their text
@@ -139,7 +139,7 @@ struct MenuBarDesc {
 };
 
 struct PanelDesc {
-    std::string name;  // constant name of the panel
+    std::string name; // constant name of the panel
     std::string title;
     int width = 400;
     int height = 300;

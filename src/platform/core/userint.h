@@ -45,7 +45,9 @@ struct Point {
     int y; // row, from 1
 };
 
-inline Point MakePoint(int x, int y) { return Point{x, y}; }
+inline Point MakePoint(int x, int y) {
+    return Point{x, y};
+}
 inline int MakeColor(int red, int green, int blue) {
     return ((red & 0xFF) << 16) | ((green & 0xFF) << 8) | (blue & 0xFF);
 }

@@ -103,10 +103,9 @@ bool hungUp(int fd) {
 
 class PosixBackend : public SerialBackend {
   public:
-    int open(int port, const char *deviceName, long baud, int parity, int dataBits,
-             int stopBits, int, int) override {
-        std::string device =
-            deviceName && *deviceName ? deviceName : SerialDeviceForPort(port);
+    int open(int port, const char *deviceName, long baud, int parity, int dataBits, int stopBits,
+             int, int) override {
+        std::string device = deviceName && *deviceName ? deviceName : SerialDeviceForPort(port);
         if (device.empty())
             return RS232_ERR_BAD_PORT;
         std::lock_guard<std::mutex> lock(portsMutex);
@@ -230,9 +229,7 @@ class PosixBackend : public SerialBackend {
     }
 
   private:
-    static int fdOf(int port) {
-        return port >= 1 && port <= RS232_MAX_PORT ? ports[port].fd : -1;
-    }
+    static int fdOf(int port) { return port >= 1 && port <= RS232_MAX_PORT ? ports[port].fd : -1; }
     static int lockedFd(int port) {
         std::lock_guard<std::mutex> lock(portsMutex);
         return fdOf(port);
@@ -245,4 +242,3 @@ SerialBackend &PosixSerialBackend() {
     static PosixBackend backend;
     return backend;
 }
-

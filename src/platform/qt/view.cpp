@@ -323,4 +323,6 @@ platform::ViewBackend *CreateQtView(int argc, char **argv) {
     return theView;
 }
 
-QWidget *PanelWidget(int panel) { return theView ? theView->panelRoot(panel) : nullptr; }
+QWidget *PanelWidget(int panel) {
+    return theView ? theView->panelRoot(panel) : nullptr;
+}

@@ -31,8 +31,7 @@ void LedWidget::paintEvent(QPaintEvent *) {
     painter.setRenderHint(QPainter::Antialiasing);
     QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
     QColor fill = lit_ ? on_ : off_;
-    QRadialGradient gradient(r.center() - QPointF(r.width() / 5, r.height() / 5),
-                             r.width() * 0.7);
+    QRadialGradient gradient(r.center() - QPointF(r.width() / 5, r.height() / 5), r.width() * 0.7);
     gradient.setColorAt(0, fill.lighter(150));
     gradient.setColorAt(1, fill);
     painter.setBrush(gradient);
@@ -40,8 +39,7 @@ void LedWidget::paintEvent(QPaintEvent *) {
     painter.drawEllipse(r);
 }
 
-SwitchWidget::SwitchWidget(QWidget *parent, const std::string &offText,
-                           const std::string &onText)
+SwitchWidget::SwitchWidget(QWidget *parent, const std::string &offText, const std::string &onText)
     : QWidget(parent) {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -64,7 +62,9 @@ void SwitchWidget::setValue(int value) {
     off_->setChecked(value == 0);
 }
 
-int SwitchWidget::value() const { return on_->isChecked() ? 1 : 0; }
+int SwitchWidget::value() const {
+    return on_->isChecked() ? 1 : 0;
+}
 
 QToolButton *SwitchWidget::makeButton(const std::string &text) {
     auto *button = new QToolButton(this);

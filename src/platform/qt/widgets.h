@@ -16,7 +16,9 @@ namespace platform::qt {
 inline QColor toQColor(int rgb) {
     return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
-inline QString qs(const std::string &text) { return QString::fromStdString(text); }
+inline QString qs(const std::string &text) {
+    return QString::fromStdString(text);
+}
 // "__QUIT" -> "&QUIT": the marker makes the next letter the keyboard shortcut.
 QString buttonText(const std::string &stored);
 
