@@ -66,7 +66,10 @@ void RS232COMThreadPass() {
             sendLedON_1 = 0;
         }
         BlinkLamp(PanelMain::LED_TRANSMIT, sendLedON == 1 || sendLedON_1 == 1, sendLedShineDelay);
-        RS232Rec();
+        // A write that has just lost the port has said so; reading the same lost port
+        // would only say it a second time.
+        if (comConfigure_success_flag == 1)
+            RS232Rec();
     } else {
         // While the port is closed, every parameter table is read again once it opens.
         for (const DataTable &table : parameterTables)

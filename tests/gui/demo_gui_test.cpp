@@ -153,4 +153,34 @@ TEST_F(DemoTest, LiveDataPageReadWriteFaultAndKeepAlive) {
     EXPECT_EQ(status, 0);
 }
 
+// The window's close button while the communication thread's popup is on screen: the
+// program ends at once with status 0, and no popup waits for a click meanwhile.
+TEST_F(DemoTest, WindowCloseWhileAWorkersPopupIsUp) {
+    SetPopupHandler(nullptr); // the real message box
+    bool unplugged = false, popupSeen = false;
+    QElapsedTimer sinceClose;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (!unplugged && sim->repliesSent() >= 3) {
+            sim->unplug(); // the cable is pulled while polling
+            unplugged = true;
+        }
+        auto *box = qobject_cast<QWidget *>(QApplication::activeModalWidget());
+        if (box && box->objectName() == "MessagePopup" && !sinceClose.isValid()) {
+            popupSeen = true;
+            sinceClose.start();
+            PanelWidget(panelMain)->close();
+        }
+    });
+    watcher.start(20);
+    QTimer::singleShot(20000, [] { QuitUserInterface(0); }); // a hang ends the test anyway
+    int status = runDemo([] {});
+    long long took = sinceClose.isValid() ? sinceClose.elapsed() : -1;
+    EXPECT_TRUE(popupSeen);
+    EXPECT_EQ(status, 0);
+    EXPECT_GE(took, 0);
+    EXPECT_LT(took, 5000);
+    std::printf("ended %lld ms after the close with the popup up\n", took);
+}
+
 } // namespace

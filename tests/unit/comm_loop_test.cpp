@@ -62,4 +62,14 @@ TEST_F(CommunicationLoop, FailedPasswordWriteDoesNotEndTheLoop) {
     EXPECT_EQ(port.writes.size(), 1u);
 }
 
+// A write that loses the port says so once: the same pass does not read the lost port and
+// say it again.
+TEST_F(CommunicationLoop, LostPortGivesOneMessage) {
+    port.shortWrites = 1;
+    port.failReads = 1; // the cable is gone: a read would fail too, and say so
+    RS232COMThreadPass();
+    EXPECT_EQ(comConfigure_success_flag, 0);
+    EXPECT_EQ(popups, std::vector<std::string>{"Error|Com write failed! "});
+}
+
 } // namespace

@@ -190,4 +190,33 @@ TEST_F(StoreTest, UnknownCallbackNameIsAnErrorAtLoad) {
     EXPECT_EQ(LoadPanel(0, "no-such.uir", 1), UIE_NO_RESOURCE);
 }
 
+// Once the program has been asked to end, nothing waits for a click: a worker's popup is
+// printed to standard error and its caller goes on, and so is one still waiting to be
+// shown by the shutdown wait.
+TEST_F(StoreTest, PopupsAfterTheQuitRequestNeverBlock) {
+    static std::atomic<int> ended{0};
+    ended = 0;
+    testing::internal::CaptureStderr();
+    QuitUserInterface(0);
+    ThreadHandle worker = CreateThread(
+        [](void *) {
+            MessagePopup("Error", "Com write failed! ");
+            MessagePopup("Error", "Com Read failed! ");
+            ended = 1;
+            return 0;
+        },
+        nullptr);
+    for (int i = 0; i < 2000 && !ended; ++i)
+        Sleep(1); // no UI thread serves anything meanwhile
+    EXPECT_EQ(ended, 1);
+    WaitOnUserInterface([] { return ended != 0; }); // releases a worker that did wait
+    ReleaseThread(worker);
+    MessagePopup("Error", "Port not open! "); // the UI thread's own, too
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(popups.empty()); // none was shown
+    EXPECT_NE(said.find("[Error] Com write failed! "), std::string::npos) << said;
+    EXPECT_NE(said.find("[Error] Com Read failed! "), std::string::npos) << said;
+    EXPECT_NE(said.find("[Error] Port not open! "), std::string::npos) << said;
+}
+
 } // namespace

@@ -52,6 +52,9 @@ struct RunTime {
     // run): only CloseRunTime releases it.
     ViewBackend *backend = nullptr;
     std::atomic<bool> initialised{false};
+    // The program has been asked to end (QuitUserInterface): nothing may wait for a click
+    // any more, so popups go to standard error.
+    std::atomic<bool> ending{false};
     std::thread::id uiThread;
 };
 RunTime &TheRunTime();

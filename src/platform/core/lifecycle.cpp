@@ -31,6 +31,7 @@ int InitRunTime(int argc, char **argv) {
         return 0;
     rt.backend = view;
     rt.uiThread = std::this_thread::get_id();
+    rt.ending = false;
     rt.initialised = true;
     InstallSignalHandlers();
     return 1;
@@ -70,6 +71,7 @@ int QuitUserInterface(int) {
     RunTime &rt = TheRunTime();
     if (!rt.initialised)
         return UIE_NOT_INITIALISED;
+    rt.ending = true;
     rt.backend->quit();
     return UIE_OK;
 }

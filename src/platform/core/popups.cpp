@@ -24,6 +24,14 @@ PopupHandler popupHandler;
 
 } // namespace
 
+namespace {
+
+void printPopup(const std::string &title, const std::string &message) {
+    std::fprintf(stderr, "[%s] %s\n", title.c_str(), message.c_str());
+}
+
+} // namespace
+
 void platform::ServePopups() {
     for (;;) {
         Popup *popup = nullptr;
@@ -34,7 +42,11 @@ void platform::ServePopups() {
             popup = popupQueue.front();
             popupQueue.pop_front();
         }
-        if (popupHandler)
+        // Once the program is ending, a popup would hold the shutdown until somebody
+        // clicks it: it is told on standard error instead.
+        if (TheRunTime().ending)
+            printPopup(popup->title, popup->message);
+        else if (popupHandler)
             popupHandler(popup->title, popup->message);
         else if (ViewBackend *view = TheRunTime().backend)
             view->showPopup(popup->title, popup->message);
@@ -59,8 +71,12 @@ int MessagePopup(const char *title, const char *message) {
     std::string m = message ? message : "";
     RunTime &rt = TheRunTime();
     if (!rt.initialised) {
-        std::fprintf(stderr, "[%s] %s\n", t.c_str(), m.c_str());
+        printPopup(t, m);
         return UIE_NOT_INITIALISED;
+    }
+    if (rt.ending) {
+        printPopup(t, m); // its caller goes on: the program is ending
+        return UIE_OK;
     }
     Popup popup{t, m, false};
     {
