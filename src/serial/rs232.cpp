@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 std::atomic<int> com_idle{1};
 int tx_package_flag = 0;
@@ -122,73 +123,96 @@ void BlinkLamp(int lamp, bool active, int &phase) {
     }
 }
 
-void RS232Rec() {
-    // The receive lamp blinks while accepted reads follow each other.
-    BlinkLamp(PanelMain::LED_RECIEVE, recieveLedON == 1, recieveLedShineDelay);
+namespace {
 
-    if (com_idle == 0) {
-        receive_leng = GetInQLen(active_comselect);
-        int wanted = std::min(receive_leng, static_cast<int>(sizeof receive_buffer));
-        int r = receive_leng < 0
-                    ? receive_leng
-                    : ComRd(active_comselect, reinterpret_cast<char *>(receive_buffer), wanted);
-        // No output-queue discard here: the request written in this same cycle may still
-        // be on its way (in the adapter, or unread on a pseudo-terminal), and discarding
-        // it would cut it short. Nothing else is ever queued for output.
-        if (r < 0) {
-            MessagePopup("Error", "Com Read failed! ");
-            comConfigure_success_flag = 0;
-        } else if (r > 0) {
-            for (int i = 0; i < r; ++i) {
-                if (receive_count < RECEIVE_FRAME_MAX) {
-                    modbus_rx_buffer[receive_count++] = receive_buffer[i];
-                } else {
-                    FlushInQ(active_comselect); // an overlong reply: the rest is dropped
-                }
-            }
-            receive_frame_end_delay = 0;
-        } else if (receive_count > 0) {
-            if (receive_frame_end_delay == 0) {
-                receive_frame_end_delay = 1;
-                receive_frame_end_delay_begin = MonotonicClockMs();
-            } else {
-                receive_frame_end_delay_end = MonotonicClockMs();
-                if (receive_frame_end_delay_end - receive_frame_end_delay_begin >
-                    FRAME_END_SILENCE_MS) {
-                    receive_frame_end_flag = 1;
-                    receive_frame_end_delay = 0;
-                    receive_frame_length = receive_count;
-                    receive_count = 0;
-                }
+// Step 2: what has arrived joins the reply; more than 200 ms of silence ends it.
+void collectReplyBytes() {
+    receive_leng = GetInQLen(active_comselect);
+    int wanted = std::min(receive_leng, static_cast<int>(sizeof receive_buffer));
+    int r = receive_leng < 0
+                ? receive_leng
+                : ComRd(active_comselect, reinterpret_cast<char *>(receive_buffer), wanted);
+    // No output-queue discard here: the request written in this same cycle may still be
+    // on its way (in the adapter, or unread on a pseudo-terminal), and discarding it would
+    // cut it short. Nothing else is ever queued for output.
+    if (r < 0) {
+        MessagePopup("Error", "Com Read failed! ");
+        comConfigure_success_flag = 0;
+    } else if (r > 0) {
+        for (int i = 0; i < r; ++i) {
+            if (receive_count < RECEIVE_FRAME_MAX)
+                modbus_rx_buffer[receive_count++] = receive_buffer[i];
+            else
+                FlushInQ(active_comselect); // an overlong reply: the rest is dropped
+        }
+        receive_frame_end_delay = 0;
+    } else if (receive_count > 0) {
+        if (receive_frame_end_delay == 0) {
+            receive_frame_end_delay = 1;
+            receive_frame_end_delay_begin = MonotonicClockMs();
+        } else {
+            receive_frame_end_delay_end = MonotonicClockMs();
+            if (receive_frame_end_delay_end - receive_frame_end_delay_begin >
+                FRAME_END_SILENCE_MS) {
+                receive_frame_end_flag = 1;
+                receive_frame_end_delay = 0;
+                receive_frame_length = receive_count;
+                receive_count = 0;
             }
         }
     }
+}
 
-    if (com_idle == 0) {
-        if (com_idle_delay == 0) {
-            com_idle_delay = 1;
-            com_idle_delay_begin = MonotonicClockMs();
-        } else {
-            com_idle_delay_end = MonotonicClockMs();
-            if (com_idle_delay_end - com_idle_delay_begin > REPLY_TIMEOUT_MS) {
-                com_idle_delay = 0;
-                receive_count = 0; // a partial reply is dropped
-                com_idle = 1;
-                recieveLedON = 0;
-            }
-        }
-    } else {
+// Step 3: more than 2000 ms without a reply gives the line back. A reply completed in this
+// same call is decoded instead: the line is given back once, by whichever ends the
+// request, so no other sender can take it while the reply is still being decoded.
+void timeOutReply() {
+    if (com_idle != 0) {
         com_idle_delay = 0;
         recieveLedON = 0;
+        return;
     }
-
-    if (receive_frame_end_flag == 1) {
-        receive_frame_end_flag = 0;
-        int result = modbus_unpackage(modbus_rx_buffer, receive_frame_length, modbus_tx_buffer);
-        recieveLedON = result == UNPACK_READ_STORED ? 1 : 0;
+    if (com_idle_delay == 0) {
+        com_idle_delay = 1;
+        com_idle_delay_begin = MonotonicClockMs();
+        return;
+    }
+    com_idle_delay_end = MonotonicClockMs();
+    if (com_idle_delay_end - com_idle_delay_begin > REPLY_TIMEOUT_MS &&
+        receive_frame_end_flag == 0) {
         com_idle_delay = 0;
+        receive_count = 0; // a partial reply is dropped
         com_idle = 1;
+        recieveLedON = 0;
     }
+}
+
+// Step 4: the complete reply checked against the request it answers. The request is read
+// under the guard every frame builder holds, while this request still holds the line.
+void decodeReply() {
+    if (receive_frame_end_flag != 1)
+        return;
+    receive_frame_end_flag = 0;
+    unsigned char request[MODBUS_BUFFER_SIZE];
+    {
+        std::lock_guard<std::mutex> lock(modbus_tx_mutex);
+        std::memcpy(request, modbus_tx_buffer, sizeof request);
+    }
+    int result = modbus_unpackage(modbus_rx_buffer, receive_frame_length, request);
+    recieveLedON = result == UNPACK_READ_STORED ? 1 : 0;
+    com_idle_delay = 0;
+    com_idle = 1;
+}
+
+} // namespace
+
+void RS232Rec() {
+    // Step 1: the receive lamp blinks while accepted reads follow each other.
+    BlinkLamp(PanelMain::LED_RECIEVE, recieveLedON == 1, recieveLedShineDelay);
+    if (com_idle == 0)
+        collectReplyBytes();
+    timeOutReply();
+    decodeReply();
 }
 
 void ErrorCheck(const char *text, int code) {

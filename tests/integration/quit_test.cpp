@@ -53,8 +53,8 @@ int waitForExit(pid_t pid, int limitMs, long long *tookMs) {
     int status = 0;
     for (;;) {
         if (waitpid(pid, &status, WNOHANG) == pid) {
-            *tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start)
-                          .count();
+            *tookMs =
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
             return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
         }
         if (Clock::now() - start > std::chrono::milliseconds(limitMs)) {

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -161,6 +164,32 @@ TEST_F(SerialSteps, ShortWriteMarksThePortClosed) {
     EXPECT_EQ(comConfigure_success_flag, 0);
     EXPECT_EQ(port.inputFlushes, 1);
     EXPECT_EQ(popups, std::vector<std::string>{"Error|Com write failed! "});
+}
+
+// A reply that completes in the very call in which its request times out: the line is
+// given back once, after the reply is decoded against its own request. A keep-alive
+// firing between the time-out and the decode finds the line still taken, so it can
+// neither build its frame over the request being decoded nor get a second request out.
+TEST_F(SerialSteps, TimeOutAndDecodeAreExclusive) {
+    long long sent = clock.now();
+    RS232Send(); // the live poll
+    RS232Rec();  // its time-out starts now
+    port.arrive(sent + 1700, liveReply(700));
+    clock.advance(1700);
+    RS232Rec(); // the whole reply is read
+    clock.advance(50);
+    RS232Rec();         // silence begins
+    clock.advance(300); // 2050 ms after sending, 300 ms of silence: both fall due
+    std::unique_lock<std::mutex> builders(modbus_tx_mutex); // a frame builder at work
+    std::thread communication([] { RS232Rec(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(TakeComIdle()) << "the keep-alive took the line before the reply was decoded";
+    builders.unlock();
+    communication.join();
+    EXPECT_EQ(dataItemOR[0].value, 700); // decoded against the request it answers
+    EXPECT_EQ(recieveLedON, 1);
+    EXPECT_EQ(com_idle, 1);
+    EXPECT_TRUE(TakeComIdle()); // now the keep-alive may go
 }
 
 } // namespace
