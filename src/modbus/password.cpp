@@ -15,6 +15,7 @@ int send_1frame(int functionCode, int address, int value) {
     {
         std::lock_guard<std::mutex> lock(modbus_tx_mutex);
         BuildRequestFrame(modbus_tx_buffer, functionCode, address, value);
+        FlushInQ(active_comselect); // stale bytes must not pass for the echo
         written = ComWrt(active_comselect, reinterpret_cast<const char *>(modbus_tx_buffer), 8);
     }
     if (written != 8) {

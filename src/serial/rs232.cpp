@@ -99,6 +99,10 @@ void RS232Send() {
     }
     if (tx_package_flag == 1) {
         tx_package_flag = 0;
+        // Whatever waits in the input queue answers no request of ours any more (a reply
+        // that came after its time-out, the tail of a split one): it must not become the
+        // first bytes of this request's reply.
+        FlushInQ(active_comselect);
         int written = ComWrt(active_comselect, reinterpret_cast<const char *>(modbus_tx_buffer),
                              modbus_tx_frame_byte_num);
         if (written != modbus_tx_frame_byte_num) {

@@ -95,7 +95,7 @@ TEST_F(PasswordWrite, ShortWriteMarksThePortClosed) {
     port.shortWrites = 1;
     EXPECT_EQ(sendPassword(), -1);
     EXPECT_EQ(comConfigure_success_flag, 0);
-    EXPECT_EQ(port.inputFlushes, 1);
+    EXPECT_EQ(port.inputFlushes, 2); // before the write, and after it failed
     EXPECT_EQ(tx_package_flag_send, 0);
     EXPECT_EQ(popups, std::vector<std::string>{"Error|Com write failed 11! "});
 }

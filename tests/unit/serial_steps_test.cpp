@@ -107,11 +107,12 @@ TEST_F(SerialSteps, ReplyInPiecesIsDecodedOnceAfterTheSilence) {
 
 TEST_F(SerialSteps, OverlongReplyKeeps199Bytes) {
     RS232Send();
+    int flushesBefore = port.inputFlushes;
     Bytes flood(250, 0xAB);
     port.arrive(clock.now(), flood);
     RS232Rec();
     EXPECT_EQ(receive_count, 199);
-    EXPECT_EQ(port.inputFlushes, 51);
+    EXPECT_EQ(port.inputFlushes - flushesBefore, 51);
     for (int i = 0; i < 4 && com_idle == 0; ++i) {
         clock.advance(100);
         RS232Rec();
@@ -162,7 +163,7 @@ TEST_F(SerialSteps, ShortWriteMarksThePortClosed) {
     port.shortWrites = 1;
     RS232Send();
     EXPECT_EQ(comConfigure_success_flag, 0);
-    EXPECT_EQ(port.inputFlushes, 1);
+    EXPECT_EQ(port.inputFlushes, 2); // before the write, and after it failed
     EXPECT_EQ(popups, std::vector<std::string>{"Error|Com write failed! "});
 }
 
@@ -190,6 +191,32 @@ TEST_F(SerialSteps, TimeOutAndDecodeAreExclusive) {
     EXPECT_EQ(recieveLedON, 1);
     EXPECT_EQ(com_idle, 1);
     EXPECT_TRUE(TakeComIdle()); // now the keep-alive may go
+}
+
+// dataItem1 and dataItem6 both have 15 registers: the reply to one, arriving after its
+// time-out, would pass for the reply to the other. What waits in the input queue is
+// dropped before the next request goes out, so each table gets its own values.
+TEST_F(SerialSteps, LateReplyIsNeverTakenForTheNextOne) {
+    dataItem1[0].readFlag = 1;
+    dataItem6[0].readFlag = 1;
+    long long start = clock.now();
+    auto ramp = [](int from) {
+        std::vector<int> words;
+        for (int i = 0; i < 15; ++i)
+            words.push_back(from + i);
+        return readReply(words);
+    };
+    port.arrive(start + 2150, ramp(111)); // dataItem1's reply, 150 ms after its time-out
+    port.arrive(start + 2300, ramp(600)); // dataItem6's own reply
+    for (int i = 0; i < 30; ++i)
+        cycle();
+    ASSERT_EQ(port.writes.size(), 3u); // dataItem1, dataItem6, then the live poll
+    EXPECT_EQ(port.writes[0], readRequest(2548, 15));
+    EXPECT_EQ(port.writes[1], readRequest(2648, 15));
+    for (int i = 0; i < 15; ++i) {
+        EXPECT_EQ(dataItem6[i].value, 600 + i) << i;
+        EXPECT_EQ(dataItem1[i].value, i) << i; // still its start value
+    }
 }
 
 } // namespace
