@@ -38,12 +38,21 @@ constexpr int RECEIVE_FRAME_MAX = MODBUS_BUFFER_SIZE - 1; // 199 bytes kept of a
 constexpr long long FRAME_END_SILENCE_MS = 200;
 constexpr long long REPLY_TIMEOUT_MS = 2000;
 
+namespace {
+// Characters with a parity error seen so far on the open port, and whether the reply being
+// gathered holds one: such a reply is spoiled whatever its CRC says.
+int parityErrorsSeen = 0;
+bool replySpoiled = false;
+} // namespace
+
 bool TakeComIdle() {
     int expected = 1;
     return com_idle.compare_exchange_strong(expected, 0);
 }
 
 void ResetLineState() {
+    parityErrorsSeen = 0;
+    replySpoiled = false;
     receive_count = 0;
     receive_frame_end_delay = 0;
     receive_frame_end_flag = 0;
@@ -143,6 +152,10 @@ void collectReplyBytes() {
         MessagePopup("Error", "Com Read failed! ");
         comConfigure_success_flag = 0;
     } else if (r > 0) {
+        int parityErrors = ComParityErrors(active_comselect);
+        bool newErrors = parityErrors != parityErrorsSeen;
+        parityErrorsSeen = parityErrors;
+        replySpoiled = newErrors || (replySpoiled && receive_count > 0);
         for (int i = 0; i < r; ++i) {
             if (receive_count < RECEIVE_FRAME_MAX)
                 modbus_rx_buffer[receive_count++] = receive_buffer[i];
@@ -202,7 +215,9 @@ void decodeReply() {
         std::lock_guard<std::mutex> lock(modbus_tx_mutex);
         std::memcpy(request, modbus_tx_buffer, sizeof request);
     }
-    int result = modbus_unpackage(modbus_rx_buffer, receive_frame_length, request);
+    int result = replySpoiled ? UNPACK_BAD_CRC
+                              : modbus_unpackage(modbus_rx_buffer, receive_frame_length, request);
+    replySpoiled = false;
     recieveLedON = result == UNPACK_READ_STORED ? 1 : 0;
     com_idle_delay = 0;
     com_idle = 1;

@@ -86,19 +86,19 @@ int Configure(int, int, int event, void *, int, int) {
         SetComTime(active_comselect, 5.0);
         if (ReturnRS232Err() < 0)
             ErrorCheck("Error Setting Com Time", ReturnRS232Err());
-        // No reply to a request made before this opening can come any more.
+        // No reply to a request made before this opening can come any more. The fresh
+        // line is taken at once for the password write below, before the communication
+        // thread runs again: a controller power-cycled meanwhile is locked, and must not
+        // wait for the next keep-alive to hear the password.
         ResetLineState();
+        TakeComIdle();
     }
     resumeCommunication();
 
     if (comConfigure_success_flag == 1) {
         HidePanel(child);
         comConfigure_flag = 0;
-        // The password goes out through the line token, so it is never built into the
-        // transmit buffer beside another frame. If the communication thread has just
-        // taken the line, it is busy with its own password write or a poll.
-        if (TakeComIdle())
-            SendCommunicationPassword();
+        SendCommunicationPassword(); // on the line taken above
         setTimers(1);
     }
     return 0;

@@ -215,6 +215,24 @@ TEST_F(LinkWithSimulator, PortLostWhileReconfiguringDoesNotDeadlock) {
     EXPECT_EQ(comConfigure_success_flag, 1);
 }
 
+// The controller is power-cycled (it forgets the password) and the port reopened: the
+// password goes out with the opening, so polling resumes at once, not at the next
+// keep-alive up to 10 s later.
+TEST_F(LinkWithSimulator, ReopenAfterAPowerCycleUnlocksAtOnce) {
+    connect();
+    ASSERT_TRUE(waitFor([&] { return liveReadsSince(0) >= 1; }));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        sim->lock();
+        long long reopened = nowMs();
+        configure();
+        ASSERT_EQ(comConfigure_success_flag, 1) << requestLog();
+        EXPECT_TRUE(waitFor([&] { return sim->unlocked(); }, 1500)) << requestLog();
+        EXPECT_TRUE(waitFor([&] { return liveReadsSince(reopened) >= 1; }, 4000));
+    }
+    EXPECT_TRUE(popups.empty()) << requestLog();
+}
+
 TEST_F(LinkWithSimulator, FaultyControllers) {
     struct Case {
         const char *name;

@@ -123,6 +123,10 @@ class ScriptedPort : public SerialBackend {
         timeout = seconds;
         return timeoutResult;
     }
+    int parityErrors(int) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return parityErrorCount;
+    }
     // The system's advice on a failed open comes from the real backend, if one is given.
     std::string openAdvice(int status, const std::string &device) override {
         return advisor ? advisor->openAdvice(status, device) : std::string();
@@ -149,6 +153,7 @@ class ScriptedPort : public SerialBackend {
     int outputFlushes = 0;
     double timeout = 0;
     SerialBackend *advisor = nullptr;
+    int parityErrorCount = 0; // characters the line reported with a parity error
 
   private:
     struct Pending {

@@ -1,5 +1,6 @@
 // The serial layer of the platform on real pseudo-terminals: the port table, a round
 // trip, exclusive use, a far end that hangs up, refused settings.
+#include "platform/parity_marks.h"
 #include "platform/posix_serial.h"
 #include "platform/rs232lib.h"
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <sys/file.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -91,6 +93,63 @@ TEST_F(SerialPorts, RefusedSettingsAndMissingDevices) {
               RS232_ERR_BAD_PORT);
     EXPECT_LT(ComWrt(3, "x", 1), 0);
     EXPECT_LT(ReturnRS232Err(), 0);
+}
+
+// Parity checking marks a character received with a parity error as 0xFF 0x00 c and
+// doubles a real 0xFF; the decoder gives the bytes back and counts the errors, also when
+// a mark is split between two reads.
+TEST(ParityMarks, DecodedAndCounted) {
+    using Bytes = std::vector<unsigned char>;
+    struct Case {
+        const char *what;
+        std::vector<Bytes> reads;
+        Bytes expected;
+        int errors;
+    };
+    const Case cases[] = {
+        {"plain bytes", {{0x01, 0x03, 0x1A}}, {0x01, 0x03, 0x1A}, 0},
+        {"a doubled 0xFF is one 0xFF", {{0x01, 0xFF, 0xFF, 0x02}}, {0x01, 0xFF, 0x02}, 0},
+        {"a character with a parity error",
+         {{0x01, 0xFF, 0x00, 0x5A, 0x02}},
+         {0x01, 0x5A, 0x02},
+         1},
+        {"a mark split between reads",
+         {{0x01, 0xFF}, {0x00}, {0x7E, 0xFF}, {0xFF}},
+         {0x01, 0x7E, 0xFF},
+         1},
+        {"a lone 0xFF before another byte is kept", {{0xFF, 0x41}}, {0xFF, 0x41}, 0},
+        {"a marked 0xFF", {{0xFF, 0x00, 0xFF, 0x10}}, {0xFF, 0x10}, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ParityMarkDecoder decoder;
+        Bytes out;
+        for (Bytes read : c.reads) {
+            int n = decoder.decode(read.data(), static_cast<int>(read.size()), read.data());
+            ASSERT_LE(n, static_cast<int>(read.size()));
+            out.insert(out.end(), read.begin(), read.begin() + n);
+        }
+        EXPECT_EQ(out, c.expected);
+        EXPECT_EQ(decoder.errors(), c.errors);
+    }
+}
+
+// With odd parity on, a pseudo-terminal (which ignores parity) still passes every byte,
+// 0xFF included, and reopening it with the same settings works.
+TEST_F(SerialPorts, ParityCheckingKeepsEveryByteOnAPseudoTerminal) {
+    Pty pty;
+    for (int open = 0; open < 2; ++open) {
+        ASSERT_EQ(OpenComConfig(5, pty.device.c_str(), 19200, 1, 8, 1, 1024, 1024), 0) << open;
+        const unsigned char sent[] = {0x01, 0xFF, 0x00, 0xFF, 0xFF, 0x7E};
+        ASSERT_EQ(write(pty.master, sent, sizeof sent), static_cast<ssize_t>(sizeof sent));
+        usleep(20000);
+        char got[32] = {};
+        int n = ComRd(5, got, GetInQLen(5));
+        EXPECT_EQ(std::vector<unsigned char>(got, got + n),
+                  std::vector<unsigned char>(std::begin(sent), std::end(sent)));
+        EXPECT_EQ(ComParityErrors(5), 0);
+        EXPECT_EQ(CloseCom(5), 0);
+    }
 }
 
 } // namespace

@@ -219,4 +219,23 @@ TEST_F(SerialSteps, LateReplyIsNeverTakenForTheNextOne) {
     }
 }
 
+// A reply in which the line reported a parity error is spoiled, whatever its CRC says; the
+// next one is taken again.
+TEST_F(SerialSteps, ParityErrorSpoilsTheReply) {
+    for (int reply = 0; reply < 2; ++reply) {
+        SCOPED_TRACE(reply == 0 ? "with a parity error" : "the next, sound");
+        RS232Send();
+        port.arrive(clock.now() + 50, liveReply(300 + reply));
+        if (reply == 0)
+            port.parityErrorCount = 1;
+        for (int i = 0; i < 8 && com_idle == 0; ++i) {
+            clock.advance(100);
+            RS232Rec();
+        }
+        EXPECT_EQ(com_idle, 1);
+        EXPECT_EQ(dataItemOR[0].value, reply == 0 ? 0 : 301);
+        EXPECT_EQ(recieveLedON, reply == 0 ? 0 : 1);
+    }
+}
+
 } // namespace

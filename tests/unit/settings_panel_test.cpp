@@ -1,10 +1,13 @@
 // The settings panel's callbacks: open, close and quit, on a scripted port.
+#include "engine/ems.h"
 #include "modbus/link.h"
+#include "modbus/modbus.h"
 #include "platform/posix_serial.h"
 #include "platform/rs232lib.h"
 #include "platform/userint.h"
 #include "serial/rs232.h"
 #include "serial/sample5.h"
+#include "support/frames.h"
 #include "support/headless_system.h"
 #include "support/scripted_port.h"
 #include "ui/panels.h"
@@ -129,6 +132,20 @@ TEST_F(SettingsPanel, QuitOnlyHidesThePanel) {
     EXPECT_EQ(comConfigure_flag, 0);
     EXPECT_EQ(comConfigure_success_flag, 1);
     EXPECT_TRUE(port.closes.empty());
+}
+
+// A reopen once the controller has taken the password (a technician power-cycles it after
+// a factory restore): the password goes out with the opening, even when the communication
+// thread runs the moment it is resumed and would take the line for a poll.
+TEST_F(SettingsPanel, ReopenWritesThePasswordAtOnce) {
+    press(PanelCom::CONFIGURE);
+    hci_commnication_enable_3421 = 1; // polling
+    SetCommunicationPause({nullptr, [] { RS232COMThreadPass(); }});
+    port.writes.clear();
+    press(PanelCom::CONFIGURE);
+    ASSERT_EQ(port.writes.size(), 1u);
+    EXPECT_EQ(port.writes[0], withCrc({0x01, 0x06, 0x14, 0x41, 0x5D, 0x00}));
+    EXPECT_EQ(com_idle, 0); // awaiting its echo
 }
 
 } // namespace

@@ -34,6 +34,9 @@ int FlushInQ(int port);
 int FlushOutQ(int port);
 int SetComTime(int port, double timeoutSeconds);
 int ReturnRS232Err();
+// How many characters have arrived with a parity error since the port was opened (0 where
+// the device cannot tell, as on pseudo-terminals).
+int ComParityErrors(int port);
 // A readable explanation of a status code.
 std::string RS232ErrorText(int status);
 // Why opening port failed with status, and what the user can do about it: the device and
@@ -71,6 +74,7 @@ class SerialBackend {
     virtual int flushInput(int port) = 0;
     virtual int flushOutput(int port) = 0;
     virtual int setTimeout(int port, double seconds) = 0;
+    virtual int parityErrors(int) { return 0; }
 
     // The serial devices the system reports, in the order to offer them (numbers unset).
     virtual std::vector<SerialPortInfo> systemPorts() { return {}; }

@@ -88,6 +88,11 @@ int ReturnRS232Err() {
     return lastStatus;
 }
 
+int ComParityErrors(int port) {
+    SerialBackend *b = CurrentSerialBackend();
+    return b ? b->parityErrors(port) : 0;
+}
+
 std::string RS232ErrorText(int status) {
     switch (status) {
     case RS232_OK:

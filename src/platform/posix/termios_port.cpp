@@ -4,6 +4,7 @@
 #include "platform/posix_serial.h"
 
 #include "linux_ports.h"
+#include "platform/parity_marks.h"
 
 #include <array>
 #include <cerrno>
@@ -23,6 +24,7 @@ namespace {
 struct OpenPort {
     int fd = -1;
     std::string device;
+    ParityMarkDecoder marks;
 };
 
 std::mutex portsMutex;
@@ -85,12 +87,24 @@ int configure(int fd, long baud, int parity, int dataBits, int stopBits) {
         tio.c_cflag |= PARENB | (parity == 1 ? PARODD : 0);
     if (stopBits == 2)
         tio.c_cflag |= CSTOPB;
-    tio.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
+    tio.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK | PARMRK | IGNPAR | ISTRIP);
+    // With parity on, a character with a parity error is marked in the input rather than
+    // passed on as if it were sound; the read takes the marks out and counts them.
+    if (parity != 0)
+        tio.c_iflag |= INPCK | PARMRK;
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
-    if (tcsetattr(fd, TCSANOW, &tio) != 0)
-        return RS232_ERR_BAD_SETTING;
-    return RS232_OK;
+    if (tcsetattr(fd, TCSANOW, &tio) == 0)
+        return RS232_OK;
+    // A pseudo-terminal drops the parity bit, and the C library reports that as a refusal
+    // once the terminal already held it: what matters is that everything else was taken.
+    termios applied{};
+    const tcflag_t kept = CSIZE | CSTOPB | CREAD | CLOCAL;
+    if (errno == EINVAL && parity != 0 && tcgetattr(fd, &applied) == 0 &&
+        (applied.c_cflag & kept) == (tio.c_cflag & kept) && cfgetispeed(&applied) == speed &&
+        applied.c_iflag == tio.c_iflag)
+        return RS232_OK;
+    return RS232_ERR_BAD_SETTING;
 }
 
 // A device whose other end went away (adapter unplugged, pty peer closed).
@@ -128,7 +142,7 @@ class PosixBackend : public SerialBackend {
             return status;
         }
         tcflush(fd, TCIOFLUSH);
-        ports[port] = OpenPort{fd, device};
+        ports[port] = OpenPort{fd, device, ParityMarkDecoder()};
         return RS232_OK;
     }
 
@@ -171,8 +185,11 @@ class PosixBackend : public SerialBackend {
             return hungUp(fd) ? RS232_ERR_IO : 0;
         for (;;) {
             ssize_t n = ::read(fd, buffer, static_cast<size_t>(count));
-            if (n > 0)
-                return static_cast<int>(n);
+            if (n > 0) {
+                auto *bytes = reinterpret_cast<unsigned char *>(buffer);
+                std::lock_guard<std::mutex> lock(portsMutex);
+                return ports[port].marks.decode(bytes, static_cast<int>(n), bytes);
+            }
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
@@ -215,6 +232,11 @@ class PosixBackend : public SerialBackend {
         if (lockedFd(port) < 0)
             return RS232_ERR_NOT_OPEN;
         return seconds >= 0 ? RS232_OK : RS232_ERR_BAD_ARGUMENT;
+    }
+
+    int parityErrors(int port) override {
+        std::lock_guard<std::mutex> lock(portsMutex);
+        return fdOf(port) < 0 ? 0 : ports[port].marks.errors();
     }
 
     std::vector<SerialPortInfo> systemPorts() override { return ScanLinuxSerialPorts(); }
