@@ -42,6 +42,14 @@ inline CtrlDesc ring(int id, const char *name, const char *label, std::vector<Ri
     return desc;
 }
 
+// A ring that only shows a status: the user cannot pick an item.
+inline CtrlDesc statusRing(int id, const char *name, const char *label,
+                           std::vector<RingItem> items) {
+    CtrlDesc desc = ring(id, name, label, std::move(items));
+    desc.indicator = true;
+    return desc;
+}
+
 inline CtrlDesc binarySwitch(int id, const char *name, const char *label, const char *onText,
                              const char *offText, bool visible = true) {
     CtrlDesc desc = control(CtrlKind::BinarySwitch, id, name, label, visible);

@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -87,7 +88,7 @@ TEST_F(DemoTest, LiveDataPageReadWriteFaultAndKeepAlive) {
             SpinUntil([&] { return text(panelMain, "NUMERIC_QUERY_1") == "47.99"; }, 10000));
         EXPECT_EQ(text(panelMain, "NUMERIC_QUERY_9"), "345.00");
         EXPECT_EQ(text(panelMain, "NUMERIC_QUERY_11"), "1.50");
-        EXPECT_EQ(FindIn<QComboBox>(panelMain, "RING_QUERY_0")->currentText(),
+        EXPECT_EQ(FindIn<QLineEdit>(panelMain, "RING_QUERY_0")->text(),
                   "24:system runing(flux weaken disable)");
 
         // "THROTTLE" to the front: its table is read and shown in volts.

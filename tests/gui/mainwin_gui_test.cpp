@@ -9,6 +9,7 @@
 #include "ui/panels.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -210,6 +211,38 @@ TEST_F(MainWindowTest, WorkerUpdatesReachTheScreenInOrder) {
         }
         EXPECT_EQ(FindIn<QDoubleSpinBox>(panelMain, "NUMERIC_QUERY_2")->value(), count);
         EXPECT_EQ(seen, expected);
+        clickQuit();
+    });
+}
+
+// The live-data rings are readouts: they show the controller's status, and a click or a
+// key cannot pick another item.
+TEST_F(MainWindowTest, LiveDataRingsAreIndicators) {
+    runProgram([] {
+        EXPECT_TRUE(WaitForParameterRefresh());
+        RefreshUIThreadStop = 1; // the test's values stay on screen
+        EXPECT_TRUE(SpinUntil([] { return RefreshUIThreadStatue == 1; }));
+        for (const char *name : {"RING_QUERY_0", "RING_QUERY_18", "RING_QUERY_25"}) {
+            SCOPED_TRACE(name);
+            auto *field = FindIn<QLineEdit>(panelMain, name);
+            ASSERT_NE(field, nullptr);
+            EXPECT_TRUE(field->isReadOnly());
+            EXPECT_EQ(FindIn<QComboBox>(panelMain, name), nullptr); // no list to open
+        }
+        SetCtrlVal(panelMain, PanelMain::RING_QUERY_0, 21);
+        auto *status = FindIn<QLineEdit>(panelMain, "RING_QUERY_0");
+        EXPECT_TRUE(SpinUntil([&] { return status->text() == "21:stop brake"; }));
+        QTest::mouseClick(status, Qt::LeftButton);
+        QTest::keyClicks(status, "3");
+        QTest::keyClick(status, Qt::Key_Down);
+        int value = -1;
+        GetCtrlVal(panelMain, PanelMain::RING_QUERY_0, &value);
+        EXPECT_EQ(value, 21);
+        EXPECT_EQ(status->text(), "21:stop brake");
+        SetCtrlVal(panelMain, PanelMain::RING_QUERY_0, 2); // no item: refused, kept
+        QTest::qWait(50);
+        EXPECT_EQ(status->text(), "21:stop brake");
+        EXPECT_EQ(status->accessibleName(), "System status");
         clickQuit();
     });
 }

@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -51,13 +52,9 @@ class NumericAdapter : public ControlAdapter {
 
 class RingAdapter : public ControlAdapter {
   public:
-    RingAdapter(const CtrlDesc &desc, const ControlSite &site) {
+    explicit RingAdapter(const ControlSite &site) {
         combo_ = new QComboBox(site.parent);
         combo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        if (desc.indicator) {
-            combo_->setFocusPolicy(Qt::NoFocus);
-            combo_->setAttribute(Qt::WA_TransparentForMouseEvents);
-        }
         // Programmatic changes run with signals blocked: this is the user's choice.
         QComboBox *combo = combo_;
         QObject::connect(combo_, &QComboBox::currentIndexChanged, combo_, [site, combo](int i) {
@@ -95,6 +92,37 @@ class RingAdapter : public ControlAdapter {
             combo_->addItem(qs(item.text), item.value);
     }
     QComboBox *combo_;
+};
+
+// A ring that only shows a status: its item's text in a read-only field, like the numeric
+// readouts; there is no list to open and nothing to pick.
+class StatusRingAdapter : public ControlAdapter {
+  public:
+    explicit StatusRingAdapter(const ControlSite &site) {
+        field_ = new QLineEdit(site.parent);
+        field_->setReadOnly(true);
+        field_->setFocusPolicy(Qt::NoFocus);
+        field_->setMinimumWidth(field_->fontMetrics().horizontalAdvance(QString(34, 'x')));
+    }
+    QWidget *widget() const override { return field_; }
+    LabelPlace labelPlace() const override { return LabelPlace::Left; }
+    void show(const ControlState &state) override {
+        items_ = state.items;
+        select(state.integer);
+    }
+    void apply(const ControlUpdate &update) override {
+        if (update.kind == UK::Integer)
+            select(update.integer);
+    }
+
+  private:
+    void select(int value) {
+        for (const auto &item : items_)
+            if (item.value == value)
+                field_->setText(qs(item.text));
+    }
+    QLineEdit *field_;
+    std::vector<RingItem> items_;
 };
 
 class SwitchAdapter : public ControlAdapter {
@@ -313,7 +341,9 @@ std::unique_ptr<ControlAdapter> MakeControlAdapter(const ControlState &state,
     case CtrlKind::Numeric:
         return std::make_unique<NumericAdapter>(desc, site);
     case CtrlKind::Ring:
-        return std::make_unique<RingAdapter>(desc, site);
+        if (desc.indicator)
+            return std::make_unique<StatusRingAdapter>(site);
+        return std::make_unique<RingAdapter>(site);
     case CtrlKind::BinarySwitch:
         return std::make_unique<SwitchAdapter>(desc, site);
     case CtrlKind::CommandButton:
