@@ -85,11 +85,9 @@ bool Relay::openToolSide(std::string *error) {
     toolMaster_ = OpenPseudoTerminal(&toolDevice_, error);
     if (toolMaster_ < 0)
         return false;
-    // Holding the device open keeps it in raw mode (no echo) and keeps our side from
-    // seeing a hang-up whenever the tool closes it.
-    toolKeepOpen_ = ::open(toolDevice_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (toolKeepOpen_ >= 0)
-        MakeRaw(toolKeepOpen_);
+    // Raw mode (no echo) for the tool's side, set through our end: the simulator keeps no
+    // handle on the tool's device, so the tool finds nobody else holding it.
+    MakeRaw(toolMaster_);
     if (!options_.link.empty()) {
         unlink(options_.link.c_str());
         if (symlink(toolDevice_.c_str(), options_.link.c_str()) != 0) {
@@ -101,11 +99,9 @@ bool Relay::openToolSide(std::string *error) {
 }
 
 void Relay::closeToolSide() {
-    if (toolKeepOpen_ >= 0)
-        ::close(toolKeepOpen_);
     if (toolMaster_ >= 0)
         ::close(toolMaster_);
-    toolKeepOpen_ = toolMaster_ = -1;
+    toolMaster_ = -1;
 }
 
 std::string Relay::devicePath() const {
@@ -196,7 +192,11 @@ void Relay::run(const std::atomic<bool> &running) {
     std::vector<unsigned char> reply;
     while (running) {
         if (int request = plugRequest_.exchange(0)) {
+            // Unplugged, the device is gone, link and all, as an adapter's is: nothing
+            // else can turn up under its name meanwhile.
             closeToolSide();
+            if (!options_.link.empty())
+                unlink(options_.link.c_str());
             if (request == 2) {
                 std::string error;
                 openToolSide(&error);
@@ -207,6 +207,10 @@ void Relay::run(const std::atomic<bool> &running) {
         int ready = poll(fds, 2, reply.empty() ? 20 : 3);
         if (ready < 0 && errno != EINTR)
             break;
+        // Hung up: the tool has closed the device. Nothing to read until it opens it again.
+        if ((fds[0].revents & POLLHUP) && !(fds[0].revents & POLLIN) &&
+            !(fds[1].revents & POLLIN) && reply.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         unsigned char buffer[512];
         if (toolMaster_ >= 0 && (fds[0].revents & POLLIN)) {
             ssize_t n = read(toolMaster_, buffer, sizeof buffer);

@@ -61,8 +61,7 @@ class Relay {
 
     RelayOptions options_;
     std::string toolDevice_;
-    int toolMaster_ = -1;   // our end of the tool's pseudo-terminal
-    int toolKeepOpen_ = -1; // keeps the tool's side from hanging up between opens
+    int toolMaster_ = -1; // our end of the tool's pseudo-terminal
     int slaveMaster_ = -1;
     int replyCount_ = 0;
     std::atomic<int> faultMode_{0};

@@ -6,16 +6,23 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <grp.h>
+#include <spawn.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+extern char **environ;
+
 namespace {
 
-class SerialPorts : public ::testing::Test {
+class SerialLayer : public ::testing::Test {
   protected:
     void SetUp() override { SetDefaultSerialBackend(&PosixSerialBackend()); }
 };
@@ -36,7 +43,7 @@ struct Pty {
     std::string device;
 };
 
-TEST_F(SerialPorts, NamedDevicesComeFirstInTheTable) {
+TEST_F(SerialLayer, NamedDevicesComeFirstInTheTable) {
     Pty a, b;
     AddSerialDevice(a.device);
     AddSerialDevice(b.device);
@@ -51,7 +58,7 @@ TEST_F(SerialPorts, NamedDevicesComeFirstInTheTable) {
     EXPECT_EQ(SerialDeviceForPort(21), "");
 }
 
-TEST_F(SerialPorts, PseudoTerminalRoundTripExclusiveAndHangUp) {
+TEST_F(SerialLayer, PseudoTerminalRoundTripExclusiveAndHangUp) {
     Pty pty;
     ASSERT_EQ(OpenComConfig(7, pty.device.c_str(), 19200, 1, 8, 1, 1024, 1024), 0);
     // A second program gets "busy".
@@ -82,7 +89,7 @@ TEST_F(SerialPorts, PseudoTerminalRoundTripExclusiveAndHangUp) {
     EXPECT_EQ(CloseCom(7), RS232_ERR_NOT_OPEN);
 }
 
-TEST_F(SerialPorts, RefusedSettingsAndMissingDevices) {
+TEST_F(SerialLayer, RefusedSettingsAndMissingDevices) {
     Pty pty;
     EXPECT_EQ(OpenComConfig(3, pty.device.c_str(), 19200, 1, 9, 1, 1024, 1024),
               RS232_ERR_BAD_SETTING); // nine data bits
@@ -136,7 +143,7 @@ TEST(ParityMarks, DecodedAndCounted) {
 
 // With odd parity on, a pseudo-terminal (which ignores parity) still passes every byte,
 // 0xFF included, and reopening it with the same settings works.
-TEST_F(SerialPorts, ParityCheckingKeepsEveryByteOnAPseudoTerminal) {
+TEST_F(SerialLayer, ParityCheckingKeepsEveryByteOnAPseudoTerminal) {
     Pty pty;
     for (int open = 0; open < 2; ++open) {
         ASSERT_EQ(OpenComConfig(5, pty.device.c_str(), 19200, 1, 8, 1, 1024, 1024), 0) << open;
@@ -150,6 +157,71 @@ TEST_F(SerialPorts, ParityCheckingKeepsEveryByteOnAPseudoTerminal) {
         EXPECT_EQ(ComParityErrors(5), 0);
         EXPECT_EQ(CloseCom(5), 0);
     }
+}
+
+// Another program holding the device (a terminal program, ModemManager probing a new
+// adapter) would read our replies: the open is refused and the holder named.
+TEST_F(SerialLayer, AnotherHolderIsRefusedAndNamed) {
+    Pty pty;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, pty.device.c_str(), O_RDONLY, 0);
+    char sleepName[] = "sleep", seconds[] = "30";
+    char *argv[] = {sleepName, seconds, nullptr};
+    pid_t holder = -1;
+    ASSERT_EQ(posix_spawnp(&holder, "sleep", &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    std::string fd0 = "/proc/" + std::to_string(holder) + "/fd/0";
+    for (int i = 0; i < 500; ++i) { // until the holder has the device open
+        char link[256] = {};
+        if (readlink(fd0.c_str(), link, sizeof link - 1) > 0 && pty.device == link)
+            break;
+        usleep(2000);
+    }
+    AddSerialDevice(pty.device);
+    RefreshSerialPorts();
+    int port = 0;
+    for (const auto &entry : SerialPorts())
+        if (entry.device == pty.device)
+            port = entry.number;
+    ASSERT_GT(port, 0);
+    EXPECT_EQ(OpenComConfig(port, "", 19200, 1, 8, 1, 1024, 1024), RS232_ERR_BUSY);
+    std::string text = RS232OpenFailureText(port, RS232_ERR_BUSY);
+    EXPECT_NE(text.find("in use by another program"), std::string::npos) << text;
+    EXPECT_NE(text.find("In use by sleep (pid " + std::to_string(holder) + ")"), std::string::npos)
+        << text;
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(OpenComConfig(port, "", 19200, 1, 8, 1, 1024, 1024), 0); // free again
+    CloseCom(port);
+}
+
+// Refused for lack of rights: the advice names the device's real group, or, for a device
+// only its owner may open, says how to give a group access.
+TEST_F(SerialLayer, PermissionAdviceNamesTheDevicesGroup) {
+    char path[] = "/tmp/qentool-device-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    gid_t gid = getegid();
+    if (geteuid() == 0) // root may hand it to any group: take one of the system's own
+        if (const group *g = getgrnam("uucp"))
+            gid = g->gr_gid;
+    ASSERT_EQ(chown(path, geteuid(), gid), 0);
+    ASSERT_EQ(chmod(path, 0660), 0);
+    const group *g = getgrgid(gid);
+    ASSERT_NE(g, nullptr);
+    std::string advice = PosixSerialBackend().openAdvice(RS232_ERR_PERMISSION, path);
+    if (gid != 0) {
+        EXPECT_NE(advice.find("group \"" + std::string(g->gr_name) + "\""), std::string::npos)
+            << advice;
+        EXPECT_NE(advice.find("usermod -aG " + std::string(g->gr_name)), std::string::npos);
+    }
+    ASSERT_EQ(chmod(path, 0600), 0); // the owner alone
+    advice = PosixSerialBackend().openAdvice(RS232_ERR_PERMISSION, path);
+    EXPECT_NE(advice.find("Only "), std::string::npos) << advice;
+    EXPECT_NE(advice.find("udev"), std::string::npos) << advice;
+    unlink(path);
 }
 
 } // namespace

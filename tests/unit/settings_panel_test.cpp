@@ -16,6 +16,8 @@
 
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -68,12 +70,18 @@ TEST_F(SettingsPanel, OpenFailuresSayWhatToDo) {
         const char *mustContain;
     };
     const Case cases[] = {
-        {RS232_ERR_PERMISSION, "dialout"},
+        {RS232_ERR_PERMISSION, "usermod -aG"}, // the device's group, which the user may join
         {RS232_ERR_BUSY, "in use by another program"},
         {RS232_ERR_BAD_SETTING, "refused the line settings"},
     };
-    AddSerialDevice("/dev/ttyTEST0");
+    char device[] = "/tmp/qentool-ttyTEST-XXXXXX"; // stands for the adapter's device
+    close(mkstemp(device));
+    chmod(device, 0660);
+    AddSerialDevice(device);
     RefreshComSelect();
+    for (const auto &entry : SerialPorts())
+        if (entry.device == device)
+            SetCtrlVal(child, PanelCom::COMSELECT, entry.number);
     port.advisor = &PosixSerialBackend();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.mustContain);
@@ -87,6 +95,7 @@ TEST_F(SettingsPanel, OpenFailuresSayWhatToDo) {
         EXPECT_TRUE(IsPanelVisible(child)); // stays up for another try
         EXPECT_EQ(timerEnabled(PanelMain::TIMER_CMPW), 0);
     }
+    unlink(device);
 }
 
 TEST_F(SettingsPanel, CloseComDarkensTheLampsOrSaysCloseFailed) {

@@ -1,5 +1,5 @@
-// Linux's serial devices: found under /sys/class/tty, described from the USB adapter's
-// product and maker strings.
+// Linux's serial devices: found under /sys/class/tty and described from the USB adapter's
+// product and maker strings; who else holds one; what to do when one will not open.
 #include "linux_ports.h"
 
 #include <algorithm>
@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -97,10 +100,87 @@ std::vector<SerialPortInfo> ScanLinuxSerialPorts() {
     return ports;
 }
 
-std::string LinuxOpenAdvice(int status, const std::string &) {
-    if (status != RS232_ERR_PERMISSION)
+std::vector<DeviceHolder> FindDeviceHolders(const std::string &device) {
+    std::vector<DeviceHolder> holders;
+    std::string target = CanonicalDevicePath(device);
+    if (target.empty())
+        return holders;
+    DIR *proc = opendir("/proc");
+    if (!proc)
+        return holders;
+    std::string self = std::to_string(getpid());
+    while (dirent *entry = readdir(proc)) {
+        std::string pid = entry->d_name;
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos || pid == self)
+            continue;
+        std::string fdDir = "/proc/" + pid + "/fd";
+        DIR *fds = opendir(fdDir.c_str());
+        if (!fds)
+            continue; // gone, or not ours to look at
+        bool holds = false;
+        while (dirent *fd = readdir(fds)) {
+            char link[PATH_MAX];
+            std::string path = fdDir + "/" + fd->d_name;
+            ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
+            if (n > 0 && std::string(link, static_cast<size_t>(n)) == target) {
+                holds = true;
+                break;
+            }
+        }
+        closedir(fds);
+        if (holds)
+            holders.push_back({std::stoi(pid), readLine("/proc/" + pid + "/comm")});
+    }
+    closedir(proc);
+    return holders;
+}
+
+namespace {
+
+std::string holderAdvice(const std::string &device) {
+    std::vector<DeviceHolder> holders = FindDeviceHolders(device);
+    if (holders.empty())
         return {};
-    return "Serial devices belong to the group \"dialout\". Add your user to it:\n"
-           "    sudo usermod -aG dialout $USER\n"
-           "then log out and in again.";
+    std::string text = "In use by";
+    for (size_t i = 0; i < holders.size(); ++i)
+        text +=
+            (i ? ", " : " ") + holders[i].name + " (pid " + std::to_string(holders[i].pid) + ")";
+    text += ". Close it, then press Configure again.";
+    for (const auto &holder : holders)
+        if (holder.name == "ModemManager")
+            text += "\nModemManager probes every new adapter; "
+                    "sudo systemctl stop ModemManager keeps it away.";
+    return text;
+}
+
+// Who may open the device: its group, or its owner alone.
+std::string accessAdvice(const std::string &device) {
+    struct stat info {};
+    if (stat(device.c_str(), &info) != 0)
+        return {};
+    const group *owners = getgrgid(info.st_gid);
+    bool groupMayUse = (info.st_mode & S_IRGRP) && (info.st_mode & S_IWGRP);
+    if (info.st_gid != 0 && groupMayUse && owners) {
+        std::string name = owners->gr_name;
+        return "The device belongs to the group \"" + name + "\". Add your user to it:\n" +
+               "    sudo usermod -aG " + name + " $USER\nthen log out and in again.";
+    }
+    const passwd *owner = getpwuid(info.st_uid);
+    std::string ownerName = owner ? owner->pw_name : std::to_string(info.st_uid);
+    return "Only " + ownerName + " may open " + device +
+           ". A udev rule can give a group access, for example in "
+           "/etc/udev/rules.d/50-serial.rules:\n"
+           "    SUBSYSTEM==\"tty\", KERNEL==\"ttyUSB*\", GROUP=\"dialout\", MODE=\"0660\"\n"
+           "then unplug the adapter, plug it in again, and join the group "
+           "(sudo usermod -aG dialout $USER).";
+}
+
+} // namespace
+
+std::string LinuxOpenAdvice(int status, const std::string &device) {
+    if (status == RS232_ERR_BUSY)
+        return holderAdvice(device);
+    if (status == RS232_ERR_PERMISSION)
+        return accessAdvice(device);
+    return {};
 }

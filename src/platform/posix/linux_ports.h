@@ -12,5 +12,14 @@
 std::vector<SerialPortInfo> ScanLinuxSerialPorts();
 // The device's canonical path (links resolved), or "" if it does not exist.
 std::string CanonicalDevicePath(const std::string &device);
-// Advice for a failed open of device: what to do about access rights.
+// Another process that has the device open.
+struct DeviceHolder {
+    int pid = 0;
+    std::string name; // its command name, e.g. "ModemManager"
+};
+// The other processes holding device open, found through /proc as fuser does (those of
+// other users only when we may look at them, as root may).
+std::vector<DeviceHolder> FindDeviceHolders(const std::string &device);
+
+// What to do about a failed open of device: who holds it, or how to get access rights.
 std::string LinuxOpenAdvice(int status, const std::string &device);

@@ -127,6 +127,10 @@ class PosixBackend : public SerialBackend {
             ::close(ports[port].fd);
             ports[port] = OpenPort{};
         }
+        // Another program that has the device open would read the replies meant for us,
+        // whatever locks it honours (root is not kept out by TIOCEXCL).
+        if (!FindDeviceHolders(device).empty())
+            return RS232_ERR_BUSY;
         int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             return errnoStatus(errno);
