@@ -8,90 +8,51 @@ namespace qensim {
 namespace {
 
 // Factory contents of the parameter registers 2548 onward (0 where not listed).
+// clang-format off
 const std::pair<int, int> factoryParameters[] = {
     // BASIC
-    {2548, 40},
-    {2549, 42},
-    {2550, 60},
-    {2551, 30},
-    {2552, 35},
-    {2553, 80},
-    {2554, 100},
-    {2555, 60},
-    {2556, 30},
-    {2557, 70},
-    {2558, 500},
-    {2559, 50},
-    {2560, 25},
-    {2561, 70},
+    {2548, 40}, {2549, 42}, {2550, 60}, {2551, 30}, {2552, 35}, {2553, 80}, {2554, 100},
+    {2555, 60}, {2556, 30}, {2557, 70}, {2558, 500}, {2559, 50}, {2560, 25}, {2561, 70},
     {2562, 10},
     // TEMP
-    {2568, 90},
-    {2569, 75},
-    {2570, 80},
-    {2571, 130},
-    {2572, 110},
-    {2573, 120},
-    {2574, 1},
+    {2568, 90}, {2569, 75}, {2570, 80}, {2571, 130}, {2572, 110}, {2573, 120}, {2574, 1},
     // FUNC
-    {2588, 1},
-    {2589, 1},
-    {2590, 0},
-    {2591, 1},
-    {2592, 0},
-    {2593, 1},
-    {2594, 0},
-    {2595, 0},
-    {2596, 30},
-    {2597, 1},
-    {2598, 20},
-    {2599, 30},
-    {2600, 1},
-    {2601, 10},
-    {2602, 200},
+    {2588, 1}, {2589, 1}, {2590, 0}, {2591, 1}, {2592, 0}, {2593, 1}, {2594, 0}, {2595, 0},
+    {2596, 30}, {2597, 1}, {2598, 20}, {2599, 30}, {2600, 1}, {2601, 10}, {2602, 200},
     {2603, 5},
     // THROTTLE: volts as 5 V = 32767
-    {2608, 7208},
-    {2609, 23592},
-    {2610, 500},
-    {2611, 300},
-    {2612, 15400},
-    {2613, 15},
+    {2608, 7208}, {2609, 23592}, {2610, 500}, {2611, 300}, {2612, 15400}, {2613, 15},
     // MOTOR
-    {2628, 0},
-    {2629, 120},
-    {2630, 0},
-    {2631, 23},
-    {2632, 150},
-    {2633, 80},
-    {2634, 300},
-    {2635, 2},
-    {2636, 100},
-    {2637, 40},
-    {2638, 70},
+    {2628, 0}, {2629, 120}, {2630, 0}, {2631, 23}, {2632, 150}, {2633, 80}, {2634, 300},
+    {2635, 2}, {2636, 100}, {2637, 40}, {2638, 70},
     // DEBUG
-    {2648, 1200},
-    {2649, 60},
-    {2650, 0},
-    {2651, 0},
-    {2652, 0},
-    {2653, 0},
-    {2654, 0},
-    {2655, 0},
-    {2656, 0},
-    {2657, 0},
-    {2658, 0},
-    {2659, 0},
-    {2660, 0},
-    {2661, 0},
-    {2662, 0},
+    {2648, 1200}, {2649, 60}, {2650, 0}, {2651, 0}, {2652, 0}, {2653, 0}, {2654, 0},
+    {2655, 0}, {2656, 0}, {2657, 0}, {2658, 0}, {2659, 0}, {2660, 0}, {2661, 0}, {2662, 0},
 };
+
+// The registers the controller has, as (first, last) ranges.
+const std::pair<int, int> registerRanges[] = {
+    {2548, 2562}, {2568, 2574}, {2588, 2603}, {2608, 2613}, {2628, 2638}, {2648, 2662},
+    {LIVE_FIRST, LIVE_FIRST + LIVE_COUNT - 1}, {PASSWORD_REGISTER, PASSWORD_REGISTER},
+};
+// clang-format on
 
 bool inBank(int address) {
     return address >= FIRST_REGISTER && address <= LAST_REGISTER;
 }
 
 } // namespace
+
+bool IsControllerRegister(int address) {
+    for (auto [first, last] : registerRanges)
+        if (address >= first && address <= last)
+            return true;
+    return false;
+}
+
+bool IsLiveRegister(int address) {
+    return address >= LIVE_FIRST && address < LIVE_FIRST + LIVE_COUNT;
+}
 
 Controller::Controller(bool requirePassword) : unlocked_(!requirePassword) {
     mapping_ = modbus_mapping_new_start_address(0, 0, 0, 0, FIRST_REGISTER,
@@ -136,6 +97,18 @@ bool Controller::accepts(int function, int address, int value) {
 void Controller::answer(modbus_t *ctx, const uint8_t *query, int length) {
     int function = query[1];
     int address = query[2] << 8 | query[3];
+    int count = function == 3 ? (query[4] << 8 | query[5]) : 1;
+    if (function != 3 && function != 6) {
+        modbus_reply_exception(ctx, query, MODBUS_EXCEPTION_ILLEGAL_FUNCTION);
+        return;
+    }
+    bool known = count >= 1;
+    for (int a = address; known && a < address + count; ++a)
+        known = IsControllerRegister(a) && !(function == 6 && IsLiveRegister(a));
+    if (!known) {
+        modbus_reply_exception(ctx, query, MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS);
+        return;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     modbus_reply(ctx, query, length, mapping_);
     if (function == 6)

@@ -21,6 +21,11 @@ constexpr int RESTORE_FACTORY_REGISTER = 2654;
 constexpr int PARAMETER_STORE_REGISTER = 2655;
 constexpr int RESTORE_STATUS_REGISTER = 2773;
 
+// The registers the controller has: six parameter groups, the live block, the password.
+bool IsControllerRegister(int address);
+// The live block, which the controller only lets read.
+bool IsLiveRegister(int address);
+
 class Controller {
   public:
     explicit Controller(bool requirePassword);
@@ -42,8 +47,9 @@ class Controller {
     // Whether the controller answers this request: once unlocked, everything; before, only
     // the password write, which unlocks it.
     bool accepts(int function, int address, int value);
-    // Answers an accepted request (libmodbus's reply on ctx), then carries out a command
-    // it wrote.
+    // Answers an accepted request: an exception for a function other than 3 and 6 (code 1),
+    // for registers it does not have or a write to the live block (code 2); otherwise
+    // libmodbus's reply, after which a command it wrote is carried out.
     void answer(modbus_t *ctx, const uint8_t *query, int length);
 
   private:

@@ -1,4 +1,5 @@
 // qensim: runs the controller simulator until killed.
+#include "console.h"
 #include "simulator.h"
 
 #include <csignal>
@@ -26,10 +27,13 @@ const char *usage =
     "line of output, then runs until killed (Ctrl+C, SIGTERM).\n"
     "\n"
     "Like the real controller it answers nothing but the password write (register 5185,\n"
-    "value 0x5D00) until it has seen it. Registers 2548-2662 hold the parameters,\n"
-    "2748-2773 the live data, which moves: about 48 V battery, speed and throttle rising\n"
-    "and falling, temperatures, the hall state stepping through its positions. Writing 1\n"
-    "to 2654 restores the factory parameters; writing 1 to 2655 stores them.\n"
+    "value 0x5D00) until it has seen it. It has the parameter registers 2548-2562,\n"
+    "2568-2574, 2588-2603, 2608-2613, 2628-2638 and 2648-2662, the live data 2748-2773,\n"
+    "which moves (about 48 V battery, speed and throttle rising and falling,\n"
+    "temperatures, the hall state stepping through its positions), and 5185. A request\n"
+    "for any other register, or a write to the live data, gets exception 2; a function\n"
+    "other than 3 and 6 gets exception 1. Writing 1 to 2654 restores the factory\n"
+    "parameters; writing 1 to 2655 stores them.\n"
     "\n"
     "Options:\n"
     "  --line-timing     deliver bytes at the pace of a 19200-baud line\n"
@@ -43,13 +47,8 @@ const char *usage =
     "  --exit-with-parent  end when the program that started this one ends\n"
     "  --help            show this text\n"
     "\n"
-    "Commands on standard input, one a line:\n"
-    "  get ADDRESS            print a register\n"
-    "  set ADDRESS VALUE      set a register (e.g. set 2762 1 raises fault bit 0)\n"
-    "  freeze | thaw          stop or restart the live data's movement\n"
-    "  fault MODE [EVERY]     change the fault injection\n"
-    "  lock                   forget the password\n"
-    "  unplug | replug        the cable goes away / comes back (under --link)\n";
+    "Commands on standard input (type help to list them): get, set, freeze, thaw,\n"
+    "fault, lock, unplug, replug.\n";
 
 bool number(const char *text, int *value) {
     char *end = nullptr;
@@ -58,45 +57,6 @@ bool number(const char *text, int *value) {
         return false;
     *value = static_cast<int>(v);
     return true;
-}
-
-void command(qensim::Simulator &sim, const std::string &line) {
-    std::istringstream in(line);
-    std::string verb;
-    in >> verb;
-    if (verb == "get") {
-        int address;
-        in >> address;
-        std::printf("%d=%d\n", address, static_cast<int16_t>(sim.reg(address)));
-    } else if (verb == "set") {
-        int address, value;
-        in >> address >> value;
-        sim.setReg(address, static_cast<uint16_t>(value));
-        std::printf("%d=%d\n", address, static_cast<int16_t>(sim.reg(address)));
-    } else if (verb == "fault") {
-        std::string mode;
-        int every = 1;
-        in >> mode >> every;
-        qensim::Fault fault;
-        if (qensim::ParseFault(mode, &fault)) {
-            sim.setFault(fault, every);
-            std::printf("fault %s\n", qensim::FaultName(fault));
-        } else {
-            std::printf("unknown fault: %s\n", mode.c_str());
-        }
-    } else if (verb == "freeze" || verb == "thaw") {
-        sim.freezeLiveData(verb == "freeze");
-    } else if (verb == "lock") {
-        sim.lock();
-    } else if (verb == "unplug") {
-        sim.unplug();
-    } else if (verb == "replug") {
-        sim.replug();
-        std::printf("%s\n", sim.devicePath().c_str());
-    } else if (!verb.empty()) {
-        std::printf("unknown command: %s\n", verb.c_str());
-    }
-    std::fflush(stdout);
 }
 
 } // namespace
@@ -176,7 +136,13 @@ int main(int argc, char **argv) {
         pending.append(buffer, static_cast<size_t>(n));
         size_t end;
         while ((end = pending.find('\n')) != std::string::npos) {
-            command(sim, pending.substr(0, end));
+            std::string answer = RunConsoleCommand(sim, pending.substr(0, end));
+            if (!answer.empty()) {
+                std::fputs(answer.c_str(), stdout);
+                if (answer.back() != '\n')
+                    std::fputc('\n', stdout);
+                std::fflush(stdout);
+            }
             pending.erase(0, end + 1);
         }
     }

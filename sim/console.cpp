@@ -1,0 +1,89 @@
+#include "console.h"
+
+#include <cstdlib>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+// A whole word as an integer (decimal, or 0x hexadecimal).
+bool parseInt(const std::string &word, long *value) {
+    if (word.empty())
+        return false;
+    char *end = nullptr;
+    *value = std::strtol(word.c_str(), &end, 0);
+    return end && *end == '\0';
+}
+
+std::string registerError(const std::string &word) {
+    return "error: " + (word.empty() ? std::string("a register address is needed") : "no register " + word) +
+           " (the controller has 2548-2562, 2568-2574, 2588-2603, 2608-2613, 2628-2638, "
+           "2648-2662, 2748-2773 and 5185)";
+}
+
+} // namespace
+
+const char *const ConsoleHelp =
+    "Commands, one a line:\n"
+    "  get ADDRESS            print a register\n"
+    "  set ADDRESS VALUE      set a register, -32768 to 65535 (e.g. set 2762 1 raises fault\n"
+    "                         bit 0)\n"
+    "  freeze | thaw          stop or restart the live data's movement\n"
+    "  fault MODE [EVERY]     change the fault injection (none, drop, delay, split, corrupt,\n"
+    "                         other-slave, exception, silent)\n"
+    "  lock                   forget the password\n"
+    "  unplug | replug        the cable goes away / comes back (under --link)\n"
+    "  help                   this list\n";
+
+std::string RunConsoleCommand(qensim::Simulator &sim, const std::string &line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    if (words.empty())
+        return {};
+    const std::string &verb = words[0];
+    auto arg = [&](size_t i) { return i < words.size() ? words[i] : std::string(); };
+    long address = 0, value = 0;
+    if (verb == "get" || verb == "set") {
+        if (!parseInt(arg(1), &address) || !qensim::IsControllerRegister(static_cast<int>(address)))
+            return registerError(arg(1));
+        if (verb == "set") {
+            if (!parseInt(arg(2), &value) || value < -32768 || value > 65535)
+                return "error: set " + arg(1) + " needs a value from -32768 to 65535";
+            sim.setReg(static_cast<int>(address), static_cast<uint16_t>(value));
+        }
+        return std::to_string(address) + "=" +
+               std::to_string(static_cast<int16_t>(sim.reg(static_cast<int>(address))));
+    }
+    if (verb == "fault") {
+        qensim::Fault fault;
+        long every = 1;
+        if (!qensim::ParseFault(arg(1), &fault))
+            return "error: unknown fault \"" + arg(1) +
+                   "\" (none, drop, delay, split, corrupt, other-slave, exception, silent)";
+        if (words.size() > 2 && (!parseInt(arg(2), &every) || every < 1))
+            return "error: EVERY must be a whole number from 1 up";
+        sim.setFault(fault, static_cast<int>(every));
+        return std::string("fault ") + qensim::FaultName(fault);
+    }
+    if (verb == "freeze" || verb == "thaw") {
+        sim.freezeLiveData(verb == "freeze");
+        return verb == "freeze" ? "live data frozen" : "live data moving";
+    }
+    if (verb == "lock") {
+        sim.lock();
+        return "locked: waiting for the password";
+    }
+    if (verb == "unplug") {
+        sim.unplug();
+        return "unplugged";
+    }
+    if (verb == "replug") {
+        sim.replug();
+        return sim.devicePath();
+    }
+    if (verb == "help")
+        return ConsoleHelp;
+    return "error: unknown command \"" + verb + "\" (help lists them)";
+}
