@@ -16,7 +16,8 @@ bool parseInt(const std::string &word, long *value) {
 }
 
 std::string registerError(const std::string &word) {
-    return "error: " + (word.empty() ? std::string("a register address is needed") : "no register " + word) +
+    return "error: " +
+           (word.empty() ? std::string("a register address is needed") : "no register " + word) +
            " (the controller has 2548-2562, 2568-2574, 2588-2603, 2608-2613, 2628-2638, "
            "2648-2662, 2748-2773 and 5185)";
 }

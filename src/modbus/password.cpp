@@ -1,4 +1,5 @@
 // The single frame written outside the transmit step: the communication password.
+#include "journal/link_journal.h"
 #include "modbus/link.h"
 #include "modbus/modbus.h"
 #include "platform/rs232lib.h"
@@ -19,11 +20,14 @@ int send_1frame(int functionCode, int address, int value) {
         written = ComWrt(active_comselect, reinterpret_cast<const char *>(modbus_tx_buffer), 8);
     }
     if (written != 8) {
+        JournalWriteError(modbus_tx_buffer);
+        JournalPortLost(SerialDeviceForPort(active_comselect));
         FlushInQ(active_comselect);
         comConfigure_success_flag = 0;
         MessagePopup("Error", "Com write failed 11! ");
         return -1;
     }
+    JournalRequest(modbus_tx_buffer);
     tx_package_flag_send = 1;
     return 0;
 }

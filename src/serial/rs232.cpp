@@ -2,6 +2,7 @@
 // waiting, complete after 200 ms of silence, given up after 2000 ms.
 #include "serial/rs232.h"
 
+#include "journal/link_journal.h"
 #include "modbus/link.h"
 #include "modbus/modbus.h"
 #include "platform/rs232lib.h"
@@ -11,6 +12,7 @@
 #include "ui/panels.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -87,9 +89,11 @@ void RS232Send() {
     // frame into the transmit buffer while this step builds one.
     if (!TakeComIdle())
         return;
+    double entered = 0.0; // a write's value as the record held it, for the journal
     if (DataItem *record = firstPendingWrite()) {
         record->writeFlag = 0;
-        modbus_package(registerWord(record->value), record->address, 6, 0);
+        entered = record->value;
+        modbus_package(registerWord(entered), record->address, 6, 0);
         tx_package_flag = 1;
     }
     if (tx_package_flag == 0 && query_enable_flag == 1) {
@@ -115,9 +119,13 @@ void RS232Send() {
         int written = ComWrt(active_comselect, reinterpret_cast<const char *>(modbus_tx_buffer),
                              modbus_tx_frame_byte_num);
         if (written != modbus_tx_frame_byte_num) {
+            JournalWriteError(modbus_tx_buffer);
+            JournalPortLost(SerialDeviceForPort(active_comselect));
             MessagePopup("Error", "Com write failed! ");
             FlushInQ(active_comselect);
             comConfigure_success_flag = 0;
+        } else {
+            JournalRequest(modbus_tx_buffer, entered);
         }
         sendLedON = 1;
     } else {
@@ -138,6 +146,14 @@ void BlinkLamp(int lamp, bool active, int &phase) {
 
 namespace {
 
+// The request on the line, read under the guard every frame builder holds.
+std::array<unsigned char, MODBUS_BUFFER_SIZE> currentRequest() {
+    std::array<unsigned char, MODBUS_BUFFER_SIZE> request;
+    std::lock_guard<std::mutex> lock(modbus_tx_mutex);
+    std::memcpy(request.data(), modbus_tx_buffer, request.size());
+    return request;
+}
+
 // Step 2: what has arrived joins the reply; more than 200 ms of silence ends it.
 void collectReplyBytes() {
     receive_leng = GetInQLen(active_comselect);
@@ -149,6 +165,7 @@ void collectReplyBytes() {
     // on its way (in the adapter, or unread on a pseudo-terminal), and discarding it would
     // cut it short. Nothing else is ever queued for output.
     if (r < 0) {
+        JournalPortLost(SerialDeviceForPort(active_comselect));
         MessagePopup("Error", "Com Read failed! ");
         comConfigure_success_flag = 0;
     } else if (r > 0) {
@@ -197,6 +214,7 @@ void timeOutReply() {
     com_idle_delay_end = MonotonicClockMs();
     if (com_idle_delay_end - com_idle_delay_begin > REPLY_TIMEOUT_MS &&
         receive_frame_end_flag == 0) {
+        JournalTimeOut(currentRequest().data(), modbus_rx_buffer, receive_count);
         com_idle_delay = 0;
         receive_count = 0; // a partial reply is dropped
         com_idle = 1;
@@ -210,13 +228,12 @@ void decodeReply() {
     if (receive_frame_end_flag != 1)
         return;
     receive_frame_end_flag = 0;
-    unsigned char request[MODBUS_BUFFER_SIZE];
-    {
-        std::lock_guard<std::mutex> lock(modbus_tx_mutex);
-        std::memcpy(request, modbus_tx_buffer, sizeof request);
-    }
-    int result = replySpoiled ? UNPACK_BAD_CRC
-                              : modbus_unpackage(modbus_rx_buffer, receive_frame_length, request);
+    auto request = currentRequest();
+    int result = replySpoiled
+                     ? UNPACK_BAD_CRC
+                     : modbus_unpackage(modbus_rx_buffer, receive_frame_length, request.data());
+    JournalReply(request.data(), modbus_rx_buffer, receive_frame_length,
+                 replySpoiled ? JOURNAL_PARITY_ERROR : result);
     replySpoiled = false;
     recieveLedON = result == UNPACK_READ_STORED ? 1 : 0;
     com_idle_delay = 0;

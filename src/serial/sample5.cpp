@@ -1,5 +1,6 @@
 #include "serial/sample5.h"
 
+#include "journal/link_journal.h"
 #include "modbus/modbus.h"
 #include "platform/rs232lib.h"
 #include "platform/uir.h"
@@ -70,8 +71,12 @@ int Configure(int, int, int event, void *, int, int) {
     stopselect = mapStopBits(stopvalue);
 
     pauseCommunication();
-    if (comConfigure_success_flag == 1 && CloseCom(active_comselect) != 0)
-        MessagePopup("Error", "close failed!");
+    if (comConfigure_success_flag == 1) {
+        if (CloseCom(active_comselect) != 0)
+            MessagePopup("Error", "close failed!");
+        else
+            JournalPortClosed(SerialDeviceForPort(active_comselect));
+    }
     int status =
         OpenComConfig(comselect, "", btlselect, jhselect, longselect, stopselect, 1024, 1024);
     if (status != 0) {
@@ -82,6 +87,7 @@ int Configure(int, int, int event, void *, int, int) {
     } else {
         active_comselect = comselect;
         comConfigure_success_flag = 1;
+        JournalPortOpened(SerialDeviceForPort(comselect));
         FlushInQ(active_comselect);
         SetComTime(active_comselect, 5.0);
         if (ReturnRS232Err() < 0)
@@ -120,6 +126,7 @@ int CloseCOM(int, int, int event, void *, int, int) {
         if (CloseCom(active_comselect) != 0) {
             MessagePopup("Error", "close failed!");
         } else {
+            JournalPortClosed(SerialDeviceForPort(active_comselect));
             comConfigure_success_flag = 0;
             SetCtrlVal(panelMain, PanelMain::LED_TRANSMIT, 0);
             SetCtrlVal(panelMain, PanelMain::LED_RECIEVE, 0);

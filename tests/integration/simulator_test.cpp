@@ -25,8 +25,7 @@ class SimulatorOnTheWire : public ::testing::Test {
     // Writes request and gathers what comes back within 300 ms.
     Bytes exchange(const Bytes &request) {
         FlushInQ(9);
-        ComWrt(9, reinterpret_cast<const char *>(request.data()),
-               static_cast<int>(request.size()));
+        ComWrt(9, reinterpret_cast<const char *>(request.data()), static_cast<int>(request.size()));
         Bytes reply;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
         while (std::chrono::steady_clock::now() < deadline) {
@@ -41,8 +40,8 @@ class SimulatorOnTheWire : public ::testing::Test {
 };
 
 Bytes exceptionReply(int function, int code) {
-    return withCrc({0x01, static_cast<unsigned char>(function | 0x80),
-                    static_cast<unsigned char>(code)});
+    return withCrc(
+        {0x01, static_cast<unsigned char>(function | 0x80), static_cast<unsigned char>(code)});
 }
 
 TEST_F(SimulatorOnTheWire, AnswersOnlyForItsOwnRegisters) {
@@ -65,8 +64,7 @@ TEST_F(SimulatorOnTheWire, AnswersOnlyForItsOwnRegisters) {
         {"a read past the live block", readRequest(2760, 20), exceptionReply(3, 2)},
         {"a write to the live block", writeRequest(2750, 1), exceptionReply(6, 2)},
         {"a write to no register", writeRequest(3000, 1), exceptionReply(6, 2)},
-        {"another function", withCrc({0x01, 0x04, 0x0A, 0xBC, 0x00, 0x01}),
-         exceptionReply(4, 1)},
+        {"another function", withCrc({0x01, 0x04, 0x0A, 0xBC, 0x00, 0x01}), exceptionReply(4, 1)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

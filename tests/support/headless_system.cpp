@@ -4,6 +4,7 @@
 #include "app/page_timers.h"
 #include "engine/ems.h"
 #include "engine/refresh.h"
+#include "journal/link_journal.h"
 #include "modbus/link.h"
 #include "modbus/modbus.h"
 #include "platform/posix_serial.h"
@@ -19,6 +20,7 @@
 #include <iterator>
 
 void ResetSystemGlobals() {
+    JournalReset();
     // Registers and the password record.
     fillDataItemTables();
     fillCommunicationPassword();

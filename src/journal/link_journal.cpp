@@ -1,0 +1,224 @@
+#include "journal/link_journal.h"
+
+#include "platform/runtime.h"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+
+namespace {
+
+constexpr size_t CAPACITY = 4096;   // entries kept: a few minutes of fast polling
+constexpr long long LIVE_WINDOW_MS = 10000;
+
+struct Journal {
+    std::mutex mutex;
+    std::vector<JournalEntry> ring = std::vector<JournalEntry>(CAPACITY);
+    uint64_t newest = 0; // seq of the newest entry; entry seq lives at ring[seq % CAPACITY]
+    JournalCounters counters;
+    std::deque<long long> liveTimes; // accepted live replies within the window
+    std::map<int, long long> lastRead; // start address -> last accepted read reply
+};
+
+Journal &journal() {
+    static Journal j;
+    return j;
+}
+
+int startOf(const unsigned char *request) { return request[2] << 8 | request[3]; }
+bool isLiveRead(const unsigned char *request) {
+    return request[1] == 3 && startOf(request) == JOURNAL_LIVE_START;
+}
+
+void copyBytes(JournalEntry &entry, const unsigned char *bytes, int length) {
+    entry.length = std::clamp(length, 0, JOURNAL_FRAME_MAX);
+    if (bytes && entry.length > 0)
+        std::memcpy(entry.bytes.data(), bytes, static_cast<size_t>(entry.length));
+}
+
+// Called with the lock held: the readings of the last 10 s, per second.
+void updateLiveRate(Journal &j, long long now) {
+    while (!j.liveTimes.empty() && j.liveTimes.front() <= now - LIVE_WINDOW_MS)
+        j.liveTimes.pop_front();
+    long long span = LIVE_WINDOW_MS;
+    if (j.counters.openedMs >= 0)
+        span = std::clamp(now - j.counters.openedMs, 1000LL, LIVE_WINDOW_MS);
+    j.counters.livePerSecond = static_cast<double>(j.liveTimes.size()) * 1000.0 /
+                               static_cast<double>(span);
+}
+
+void countReply(Journal &j, const JournalEntry &entry) {
+    JournalCounters &c = j.counters;
+    c.lastReplyMs = entry.timeMs;
+    switch (entry.result) {
+    case 1: // read reply stored
+        ++c.repliesAccepted;
+        j.lastRead[startOf(entry.request.data())] = entry.timeMs;
+        if (isLiveRead(entry.request.data())) {
+            ++c.liveReplies;
+            c.lastLiveReplyMs = entry.timeMs;
+            j.liveTimes.push_back(entry.timeMs);
+        }
+        break;
+    case 0:  // password accepted
+    case -4: // write echoed
+        ++c.repliesAccepted;
+        break;
+    case -1:
+        ++c.foreignSlave;
+        break;
+    case -2:
+        ++c.otherFunction;
+        break;
+    case -3:
+        ++c.crcErrors;
+        break;
+    case -5:
+    case -6:
+    case -7:
+    case -8:
+        ++c.exceptions[static_cast<size_t>(-entry.result - 4)];
+        break;
+    case -9:
+        ++c.noTable;
+        break;
+    case JOURNAL_PARITY_ERROR:
+        ++c.parityErrors;
+        break;
+    default:
+        break;
+    }
+}
+
+// Stamps the entry and puts it in the ring, counting it.
+void append(JournalEntry entry) {
+    entry.timeMs = MonotonicClockMs();
+    Journal &j = journal();
+    std::lock_guard<std::mutex> lock(j.mutex);
+    entry.seq = ++j.newest;
+    JournalCounters &c = j.counters;
+    switch (entry.event) {
+    case JournalEvent::Request:
+        ++c.requests;
+        break;
+    case JournalEvent::Reply:
+        countReply(j, entry);
+        break;
+    case JournalEvent::TimeOut:
+        ++(entry.length > 0 ? c.partialReplies : c.timeOuts);
+        break;
+    case JournalEvent::WriteError:
+        ++c.writeErrors;
+        break;
+    case JournalEvent::PortOpened:
+        c.openedMs = entry.timeMs;
+        j.liveTimes.clear();
+        break;
+    case JournalEvent::PortLost:
+        ++c.portsLost;
+        break;
+    case JournalEvent::PortClosed:
+        break;
+    }
+    updateLiveRate(j, entry.timeMs);
+    j.ring[entry.seq % CAPACITY] = std::move(entry);
+}
+
+JournalEntry withRequest(JournalEvent event, const unsigned char *request) {
+    JournalEntry entry;
+    entry.event = event;
+    if (request)
+        std::memcpy(entry.request.data(), request, entry.request.size());
+    return entry;
+}
+
+JournalEntry portEvent(JournalEvent event, const std::string &device) {
+    JournalEntry entry;
+    entry.event = event;
+    entry.device = device;
+    return entry;
+}
+
+} // namespace
+
+void JournalRequest(const unsigned char *frame, double value) {
+    JournalEntry entry = withRequest(JournalEvent::Request, frame);
+    entry.value = value;
+    append(std::move(entry));
+}
+
+void JournalReply(const unsigned char *request, const unsigned char *reply, int length,
+                  int result) {
+    JournalEntry entry = withRequest(JournalEvent::Reply, request);
+    entry.result = result;
+    copyBytes(entry, reply, length);
+    append(std::move(entry));
+}
+
+void JournalTimeOut(const unsigned char *request, const unsigned char *partial, int length) {
+    JournalEntry entry = withRequest(JournalEvent::TimeOut, request);
+    copyBytes(entry, partial, length);
+    append(std::move(entry));
+}
+
+void JournalWriteError(const unsigned char *frame) {
+    append(withRequest(JournalEvent::WriteError, frame));
+}
+
+void JournalPortOpened(const std::string &device) {
+    append(portEvent(JournalEvent::PortOpened, device));
+}
+void JournalPortClosed(const std::string &device) {
+    append(portEvent(JournalEvent::PortClosed, device));
+}
+void JournalPortLost(const std::string &device) {
+    append(portEvent(JournalEvent::PortLost, device));
+}
+
+std::vector<JournalEntry> JournalSince(uint64_t seq) {
+    Journal &j = journal();
+    std::lock_guard<std::mutex> lock(j.mutex);
+    uint64_t oldest = j.newest >= CAPACITY ? j.newest - CAPACITY + 1 : 1;
+    std::vector<JournalEntry> entries;
+    for (uint64_t s = std::max(seq + 1, oldest); s <= j.newest; ++s)
+        entries.push_back(j.ring[s % CAPACITY]);
+    return entries;
+}
+
+std::vector<JournalEntry> JournalLast(size_t count) {
+    uint64_t newest = JournalNewestSeq();
+    return JournalSince(newest > count ? newest - count : 0);
+}
+
+JournalCounters JournalCountersNow() {
+    Journal &j = journal();
+    std::lock_guard<std::mutex> lock(j.mutex);
+    updateLiveRate(j, MonotonicClockMs());
+    return j.counters;
+}
+
+uint64_t JournalNewestSeq() {
+    Journal &j = journal();
+    std::lock_guard<std::mutex> lock(j.mutex);
+    return j.newest;
+}
+
+long long JournalLastReadMs(int start) {
+    Journal &j = journal();
+    std::lock_guard<std::mutex> lock(j.mutex);
+    auto it = j.lastRead.find(start);
+    return it == j.lastRead.end() ? -1 : it->second;
+}
+
+void JournalReset() {
+    Journal &j = journal();
+    std::lock_guard<std::mutex> lock(j.mutex);
+    j.newest = 0;
+    j.counters = JournalCounters{};
+    j.liveTimes.clear();
+    j.lastRead.clear();
+    for (auto &entry : j.ring)
+        entry = JournalEntry{};
+}

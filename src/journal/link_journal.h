@@ -1,0 +1,90 @@
+// The link journal: what crossed the line, with its time, its bytes and what became of it,
+// and running counters. The communication thread, the keep-alive and the port changes
+// write it; the status bar, the tool windows and the command-line modes read it.
+//
+// Bounded: the entries form a ring that drops its oldest. A writer holds a short lock only
+// to copy one entry in; readers copy out what they need and never hold it longer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class JournalEvent : uint8_t {
+    Request,    // a frame was written (request: the frame)
+    Reply,      // a complete reply was decoded (result: the decoder's code)
+    TimeOut,    // no complete reply within the time-out (bytes: what came of one)
+    WriteError, // the port took fewer bytes than the frame has
+    PortOpened, // device: the device opened
+    PortClosed, // by the user
+    PortLost,   // a read or write failed: the port is marked closed
+};
+
+constexpr int JOURNAL_FRAME_MAX = 200;
+
+// How a reply was spoiled beyond what the decoder says.
+constexpr int JOURNAL_PARITY_ERROR = -100; // result of a reply the line reported a parity
+                                           // error in
+
+struct JournalEntry {
+    uint64_t seq = 0;     // 1, 2, 3 ... in the order written
+    long long timeMs = 0; // the platform's monotonic clock
+    JournalEvent event = JournalEvent::Request;
+    int result = 0;                          // Reply: the decoder's result code
+    std::array<unsigned char, 8> request{};  // the request frame (answered, for replies)
+    int length = 0;                          // bytes received (Reply, TimeOut)
+    std::array<unsigned char, JOURNAL_FRAME_MAX> bytes{};
+    double value = 0.0;                      // Request of a write: the record's value
+    std::string device;                      // port events
+};
+
+struct JournalCounters {
+    uint64_t requests = 0;
+    uint64_t repliesAccepted = 0; // read replies stored, writes echoed, password accepted
+    uint64_t crcErrors = 0;       // bad CRC or incomplete
+    uint64_t parityErrors = 0;
+    uint64_t foreignSlave = 0;    // reply from another slave address
+    uint64_t otherFunction = 0;   // another function, or an unknown exception code
+    std::array<uint64_t, 5> exceptions{}; // by exception code 1 to 4 (index 0 unused)
+    uint64_t noTable = 0;
+    uint64_t timeOuts = 0;       // nothing at all came
+    uint64_t partialReplies = 0; // some bytes came, never a whole reply
+    uint64_t writeErrors = 0;
+    uint64_t portsLost = 0;
+    long long lastLiveReplyMs = -1; // last accepted reply to the live-data read
+    long long lastReplyMs = -1;     // last reply of any kind
+    long long openedMs = -1;        // when the port was last opened
+    double livePerSecond = 0.0;     // accepted live replies a second, over the last 10 s
+    uint64_t liveReplies = 0;
+};
+
+// The live-data block: its accepted replies are the live readings.
+constexpr int JOURNAL_LIVE_START = 2748;
+
+// ---- Writing (the system's hooks) ----
+
+void JournalRequest(const unsigned char *frame, double value = 0.0);
+// request: the request the reply answers; result: the decoder's result code.
+void JournalReply(const unsigned char *request, const unsigned char *reply, int length,
+                  int result);
+void JournalTimeOut(const unsigned char *request, const unsigned char *partial, int length);
+void JournalWriteError(const unsigned char *frame);
+void JournalPortOpened(const std::string &device);
+void JournalPortClosed(const std::string &device);
+void JournalPortLost(const std::string &device);
+
+// ---- Reading ----
+
+// The entries written after seq (all that are still kept), oldest first.
+std::vector<JournalEntry> JournalSince(uint64_t seq);
+// The last count entries, oldest first.
+std::vector<JournalEntry> JournalLast(size_t count);
+JournalCounters JournalCountersNow();
+// The seq of the newest entry (0 before any).
+uint64_t JournalNewestSeq();
+// The time of the last accepted read reply for a table starting at start, -1 if none.
+long long JournalLastReadMs(int start);
+
+// Forgets everything (tests, a fresh run).
+void JournalReset();

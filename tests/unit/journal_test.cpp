@@ -1,0 +1,130 @@
+// The link journal against scripted exchanges: each request and what became of it, and
+// the counters of every kind of outcome.
+#include "journal/link_journal.h"
+#include "support/scripted_link.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Journal = ScriptedLink;
+
+Bytes liveReplyFrom(int slave) {
+    Bytes reply = liveReply(100);
+    reply[0] = static_cast<unsigned char>(slave);
+    reply.resize(reply.size() - 2);
+    return withCrc(reply);
+}
+
+TEST_F(Journal, EachOutcomeIsRecordedAndCounted) {
+    struct Case {
+        const char *what;
+        std::function<void()> arm; // a pending write, or nothing for the live poll
+        Bytes reply;               // what comes after the request
+        JournalEvent event;        // what the journal records after the request
+        int result;
+        std::function<uint64_t(const JournalCounters &)> counter;
+        int afterMs = 30; // when it comes
+    };
+    auto write2609 = [] {
+        dataItem4[1].value = 19660.6;
+        dataItem4[1].writeFlag = 1;
+    };
+    Bytes corrupt = liveReply(100);
+    corrupt[10] ^= 0x5A;
+    Bytes partial = liveReply(100);
+    partial.resize(20);
+    const Case cases[] = {
+        {"an accepted read", [] {}, liveReply(100), JournalEvent::Reply, 1,
+         [](const JournalCounters &c) { return c.liveReplies; }},
+        {"a write echoed", write2609, writeRequest(2609, 19660), JournalEvent::Reply, -4,
+         [](const JournalCounters &c) { return c.repliesAccepted; }},
+        {"a CRC error", [] {}, corrupt, JournalEvent::Reply, -3,
+         [](const JournalCounters &c) { return c.crcErrors; }},
+        {"a reply from slave 2", [] {}, liveReplyFrom(2), JournalEvent::Reply, -1,
+         [](const JournalCounters &c) { return c.foreignSlave; }},
+        {"exception 2", [] {}, withCrc({0x01, 0x83, 0x02}), JournalEvent::Reply, -6,
+         [](const JournalCounters &c) { return c.exceptions[2]; }},
+        {"exception 4", write2609, withCrc({0x01, 0x86, 0x04}), JournalEvent::Reply, -8,
+         [](const JournalCounters &c) { return c.exceptions[4]; }},
+        {"no answer", [] {}, {}, JournalEvent::TimeOut, 0,
+         [](const JournalCounters &c) { return c.timeOuts; }},
+        // Bytes still coming as the time-out falls due: a partial reply. (A short reply
+        // followed by silence is complete, and refused by its CRC.)
+        {"a partial reply", [] {}, partial, JournalEvent::TimeOut, 0,
+         [](const JournalCounters &c) { return c.partialReplies; }, 1950},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        c.arm();
+        RS232Send();
+        ASSERT_EQ(port.writes.size(), 1u);
+        port.arrive(clock.now() + c.afterMs, c.reply);
+        for (int i = 0; i < 30 && com_idle == 0; ++i)
+            cycle();
+        std::vector<JournalEntry> entries = JournalSince(0);
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[0].event, JournalEvent::Request);
+        EXPECT_EQ(Bytes(entries[0].request.begin(), entries[0].request.end()), port.writes[0]);
+        EXPECT_EQ(entries[1].event, c.event);
+        EXPECT_EQ(entries[1].request, entries[0].request); // the request it answers
+        EXPECT_LT(entries[0].seq, entries[1].seq);
+        EXPECT_LE(entries[0].timeMs, entries[1].timeMs);
+        if (c.event == JournalEvent::Reply) {
+            EXPECT_EQ(entries[1].result, c.result);
+        }
+        EXPECT_EQ(Bytes(entries[1].bytes.begin(), entries[1].bytes.begin() + entries[1].length),
+                  c.reply);
+        JournalCounters counters = JournalCountersNow();
+        EXPECT_EQ(counters.requests, 1u);
+        EXPECT_EQ(c.counter(counters), 1u);
+    }
+    // The write's value as the record held it, for "19660.6 sent as 19660".
+    reset();
+    write2609();
+    RS232Send();
+    EXPECT_DOUBLE_EQ(JournalSince(0).at(0).value, 19660.6);
+}
+
+TEST_F(Journal, LiveRateAndLastLiveReply) {
+    JournalPortOpened("/dev/ttyTEST");
+    long long opened = clock.now();
+    std::vector<long long> accepted;
+    for (int poll = 0; poll < 30; ++poll) {
+        RS232Send();
+        port.arrive(clock.now() + 30, liveReply(poll));
+        for (int i = 0; i < 10 && com_idle == 0; ++i)
+            cycle();
+        accepted.push_back(JournalCountersNow().lastLiveReplyMs);
+    }
+    JournalCounters c = JournalCountersNow();
+    EXPECT_EQ(c.liveReplies, 30u);
+    EXPECT_EQ(c.openedMs, opened);
+    EXPECT_EQ(c.lastLiveReplyMs, accepted.back());
+    // The readings of the last 10 s, a second.
+    long long now = clock.now();
+    int inWindow = static_cast<int>(std::count_if(accepted.begin(), accepted.end(),
+                                                  [&](long long t) { return t > now - 10000; }));
+    EXPECT_NEAR(c.livePerSecond, inWindow / 10.0, 1e-9);
+    EXPECT_EQ(JournalLastReadMs(2748), c.lastLiveReplyMs);
+    EXPECT_EQ(JournalLastReadMs(2548), -1);
+}
+
+TEST_F(Journal, KeepsItsNewestEntriesOnly) {
+    for (int i = 0; i < 5000; ++i)
+        JournalRequest(readRequest(2748, 26).data());
+    std::vector<JournalEntry> kept = JournalSince(0);
+    EXPECT_LT(kept.size(), 5000u);
+    EXPECT_EQ(kept.back().seq, 5000u);
+    EXPECT_EQ(kept.front().seq, 5000u - kept.size() + 1);
+    EXPECT_EQ(JournalLast(3).size(), 3u);
+    EXPECT_EQ(JournalCountersNow().requests, 5000u);
+}
+
+} // namespace
