@@ -1,5 +1,5 @@
 // qentool's entry point: reads the command line, chooses the platform's view and serial
-// backends, starts the simulator in demo mode, and runs the program.
+// backends, starts the simulator in demo mode, wires the tools in and runs the program.
 #include "app/mainwin.h"
 #include "app/options.h"
 #include "platform/posix_serial.h"
@@ -7,6 +7,7 @@
 #include "platform/qt_view.h"
 #include "platform/rs232lib.h"
 #include "platform/userint.h"
+#include "tools/tools.h"
 #include "ui/panels.h"
 
 #include <cstdio>
@@ -28,6 +29,7 @@ int main(int argc, char *argv[]) {
 
     int simulator = -1;
     bool connect = options.connect;
+    ToolsOptions tools;
     if (options.demo) {
         std::string device;
         simulator =
@@ -38,6 +40,7 @@ int main(int argc, char *argv[]) {
             return 1;
         }
         AddSerialDevice(device);
+        tools.demoDevice = device;
         connect = true;
     }
     for (const auto &device : options.ports)
@@ -46,6 +49,7 @@ int main(int argc, char *argv[]) {
     // The panels and the callbacks they name are part of the program.
     RegisterUserInterfaceResources();
     RegisterMainwinCallbacks();
+    InstallTools(tools);
     int status = WinMain(argc, argv, connect);
     CloseRunTime();
     StopHelperProcess(simulator);

@@ -20,6 +20,8 @@ int panel_debug_display_flag = 0;
 
 namespace {
 
+ProgramExtensions extensions;
+
 void togglePanel(int panel, int &shownFlag) {
     if (shownFlag == 0) {
         DisplayPanel(panel);
@@ -59,6 +61,10 @@ void waitForThreadEnd(ThreadHandle &handle, std::atomic<int> &ended) {
 }
 
 } // namespace
+
+void SetProgramExtensions(ProgramExtensions e) {
+    extensions = e;
+}
 
 void comConfigure(int, int, void *, int) {
     if (comConfigure_flag == 0)
@@ -143,6 +149,8 @@ int WinMain(int argc, char *argv[], bool connectAtStart) {
         [] { QuitCallback(panelMain, PanelMain::QUITBUTTON, EVENT_COMMIT, nullptr, 0, 0); });
 
     DisplayPanel(panelMain);
+    if (extensions.started)
+        extensions.started();
     if (connectAtStart)
         PostToUserInterface([] { FireCtrlEvent(child, PanelCom::CONFIGURE, EVENT_COMMIT); });
     RunUserInterface();
@@ -154,6 +162,8 @@ int WinMain(int argc, char *argv[], bool connectAtStart) {
     if (comConfigure_success_flag == 1)
         CloseCom(active_comselect);
     SetTerminationHandler(nullptr);
+    if (extensions.stopping)
+        extensions.stopping();
     DiscardPanel(child);
     DiscardPanel(panel_set);
     DiscardPanel(panelMain);

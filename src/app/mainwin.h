@@ -13,6 +13,14 @@ int WinMain(int argc, char *argv[], bool connectAtStart = false);
 // -1 when the main window cannot be loaded.
 int LoadProgramPanels();
 
+// What sits beside the system (the tools): called on the UI thread once the panels are
+// loaded and shown, with the threads running, and once more before the panels go.
+struct ProgramExtensions {
+    void (*started)() = nullptr;
+    void (*stopping)() = nullptr;
+};
+void SetProgramExtensions(ProgramExtensions extensions);
+
 void comConfigure(int menuBar, int menuItem, void *callbackData, int panel);
 void parameterSet(int menuBar, int menuItem, void *callbackData, int panel);
 void debug(int menuBar, int menuItem, void *callbackData, int panel);

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr size_t CAPACITY = 4096;   // entries kept: a few minutes of fast polling
+constexpr size_t CAPACITY = 4096; // entries kept: a few minutes of fast polling
 constexpr long long LIVE_WINDOW_MS = 10000;
 
 struct Journal {
@@ -18,7 +18,7 @@ struct Journal {
     std::vector<JournalEntry> ring = std::vector<JournalEntry>(CAPACITY);
     uint64_t newest = 0; // seq of the newest entry; entry seq lives at ring[seq % CAPACITY]
     JournalCounters counters;
-    std::deque<long long> liveTimes; // accepted live replies within the window
+    std::deque<long long> liveTimes;   // accepted live replies within the window
     std::map<int, long long> lastRead; // start address -> last accepted read reply
 };
 
@@ -27,7 +27,9 @@ Journal &journal() {
     return j;
 }
 
-int startOf(const unsigned char *request) { return request[2] << 8 | request[3]; }
+int startOf(const unsigned char *request) {
+    return request[2] << 8 | request[3];
+}
 bool isLiveRead(const unsigned char *request) {
     return request[1] == 3 && startOf(request) == JOURNAL_LIVE_START;
 }
@@ -45,8 +47,8 @@ void updateLiveRate(Journal &j, long long now) {
     long long span = LIVE_WINDOW_MS;
     if (j.counters.openedMs >= 0)
         span = std::clamp(now - j.counters.openedMs, 1000LL, LIVE_WINDOW_MS);
-    j.counters.livePerSecond = static_cast<double>(j.liveTimes.size()) * 1000.0 /
-                               static_cast<double>(span);
+    j.counters.livePerSecond =
+        static_cast<double>(j.liveTimes.size()) * 1000.0 / static_cast<double>(span);
 }
 
 void countReply(Journal &j, const JournalEntry &entry) {

@@ -31,12 +31,12 @@ struct JournalEntry {
     uint64_t seq = 0;     // 1, 2, 3 ... in the order written
     long long timeMs = 0; // the platform's monotonic clock
     JournalEvent event = JournalEvent::Request;
-    int result = 0;                          // Reply: the decoder's result code
-    std::array<unsigned char, 8> request{};  // the request frame (answered, for replies)
-    int length = 0;                          // bytes received (Reply, TimeOut)
+    int result = 0;                         // Reply: the decoder's result code
+    std::array<unsigned char, 8> request{}; // the request frame (answered, for replies)
+    int length = 0;                         // bytes received (Reply, TimeOut)
     std::array<unsigned char, JOURNAL_FRAME_MAX> bytes{};
-    double value = 0.0;                      // Request of a write: the record's value
-    std::string device;                      // port events
+    double value = 0.0; // Request of a write: the record's value
+    std::string device; // port events
 };
 
 struct JournalCounters {
@@ -44,8 +44,8 @@ struct JournalCounters {
     uint64_t repliesAccepted = 0; // read replies stored, writes echoed, password accepted
     uint64_t crcErrors = 0;       // bad CRC or incomplete
     uint64_t parityErrors = 0;
-    uint64_t foreignSlave = 0;    // reply from another slave address
-    uint64_t otherFunction = 0;   // another function, or an unknown exception code
+    uint64_t foreignSlave = 0;            // reply from another slave address
+    uint64_t otherFunction = 0;           // another function, or an unknown exception code
     std::array<uint64_t, 5> exceptions{}; // by exception code 1 to 4 (index 0 unused)
     uint64_t noTable = 0;
     uint64_t timeOuts = 0;       // nothing at all came
@@ -66,8 +66,7 @@ constexpr int JOURNAL_LIVE_START = 2748;
 
 void JournalRequest(const unsigned char *frame, double value = 0.0);
 // request: the request the reply answers; result: the decoder's result code.
-void JournalReply(const unsigned char *request, const unsigned char *reply, int length,
-                  int result);
+void JournalReply(const unsigned char *request, const unsigned char *reply, int length, int result);
 void JournalTimeOut(const unsigned char *request, const unsigned char *partial, int length);
 void JournalWriteError(const unsigned char *frame);
 void JournalPortOpened(const std::string &device);

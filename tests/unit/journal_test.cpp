@@ -52,7 +52,11 @@ TEST_F(Journal, EachOutcomeIsRecordedAndCounted) {
          [](const JournalCounters &c) { return c.exceptions[2]; }},
         {"exception 4", write2609, withCrc({0x01, 0x86, 0x04}), JournalEvent::Reply, -8,
          [](const JournalCounters &c) { return c.exceptions[4]; }},
-        {"no answer", [] {}, {}, JournalEvent::TimeOut, 0,
+        {"no answer",
+         [] {},
+         {},
+         JournalEvent::TimeOut,
+         0,
          [](const JournalCounters &c) { return c.timeOuts; }},
         // Bytes still coming as the time-out falls due: a partial reply. (A short reply
         // followed by silence is complete, and refused by its CRC.)

@@ -20,6 +20,7 @@ struct Popup {
 std::mutex popupMutex;
 std::condition_variable popupDone;
 std::deque<Popup *> popupQueue;
+int outstanding = 0; // raised and not yet done, under popupMutex
 PopupHandler popupHandler;
 
 } // namespace
@@ -53,6 +54,7 @@ void platform::ServePopups() {
         {
             std::lock_guard<std::mutex> lock(popupMutex);
             popup->done = true;
+            --outstanding;
         }
         popupDone.notify_all();
     }
@@ -82,6 +84,7 @@ int MessagePopup(const char *title, const char *message) {
     {
         std::lock_guard<std::mutex> lock(popupMutex);
         popupQueue.push_back(&popup);
+        ++outstanding;
     }
     if (OnUserInterfaceThread()) {
         ServePopups();
@@ -91,6 +94,11 @@ int MessagePopup(const char *title, const char *message) {
     std::unique_lock<std::mutex> lock(popupMutex);
     popupDone.wait(lock, [&] { return popup.done; });
     return UIE_OK;
+}
+
+bool PopupsOutstanding() {
+    std::lock_guard<std::mutex> lock(popupMutex);
+    return outstanding > 0;
 }
 
 void WaitOnUserInterface(const std::function<bool()> &done) {

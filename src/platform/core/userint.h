@@ -110,6 +110,9 @@ int FireCtrlEvent(int panel, int control, int event);
 int FireMenuItem(int menuBar, int menuItem);
 int FirePanelClose(int panel);
 bool IsPanelVisible(int panel);
+// Whether a popup has been raised and its caller not yet released (it waits to be shown,
+// or is on screen).
+bool PopupsOutstanding();
 
 // Popup handler: decides what "showing" a popup means. The default shows a message box
 // with a view, and prints to standard error headless. Runs on the UI thread.

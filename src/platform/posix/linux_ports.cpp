@@ -100,6 +100,21 @@ std::vector<SerialPortInfo> ScanLinuxSerialPorts() {
     return ports;
 }
 
+std::string StableDeviceName(const std::string &device) {
+    std::string target = CanonicalDevicePath(device);
+    DIR *dir = target.empty() ? nullptr : opendir("/dev/serial/by-id");
+    if (!dir)
+        return {};
+    std::string found;
+    while (dirent *entry = readdir(dir)) {
+        std::string link = std::string("/dev/serial/by-id/") + entry->d_name;
+        if (entry->d_name[0] != '.' && CanonicalDevicePath(link) == target)
+            found = link;
+    }
+    closedir(dir);
+    return found;
+}
+
 std::vector<DeviceHolder> FindDeviceHolders(const std::string &device) {
     std::vector<DeviceHolder> holders;
     std::string target = CanonicalDevicePath(device);

@@ -12,6 +12,10 @@
 std::vector<SerialPortInfo> ScanLinuxSerialPorts();
 // The device's canonical path (links resolved), or "" if it does not exist.
 std::string CanonicalDevicePath(const std::string &device);
+// The adapter's name under /dev/serial/by-id (the same whichever ttyUSB number it gets
+// when plugged in again), or "" when it has none.
+std::string StableDeviceName(const std::string &device);
+
 // Another process that has the device open.
 struct DeviceHolder {
     int pid = 0;

@@ -1,0 +1,34 @@
+// What the tools know of each register: its table and record, the label and unit it has
+// on its page, its scale. Read from the binding tables and the panels themselves, so a
+// label is written once, in the panel description.
+#pragma once
+
+#include "registers/dataitem.h"
+
+#include <string>
+#include <vector>
+
+struct RegisterInfo {
+    int address = 0;
+    int table = 0;  // 1-6: parameter tables dataItem1 ... dataItem6; 0: live data
+    int record = 0; // index in its table
+    std::string label;
+    std::string unit; // "" when the page shows none
+    bool integer = false; // a switch or a ring: whole numbers
+    DataItem *item = nullptr;
+
+    double display(double raw) const; // raw x fullScale / rawScale
+    double raw(double display) const;
+    // "3.00 V", as the page shows it.
+    std::string displayText(double raw) const;
+};
+
+// Every parameter register, table by table in record order. Needs the program's panels.
+std::vector<RegisterInfo> ParameterCatalogue();
+// The live-data records (dataItemOR), with their main-window labels and units.
+std::vector<RegisterInfo> LiveCatalogue();
+// The parameter register at address; false if there is none.
+bool FindParameter(int address, RegisterInfo *info);
+
+// A number with at most two decimals and no trailing zeros: 43.9, 43, 0.35.
+std::string ShortNumber(double value);

@@ -1,0 +1,63 @@
+// What the status bar says, worked out from the link's facts: the port, the link's state,
+// the active faults and what became of the last parameter write. No Qt here: the texts
+// are tested headless.
+#pragma once
+
+#include "journal/link_journal.h"
+
+#include <string>
+#include <vector>
+
+// A live reading older than this no longer counts as live.
+constexpr long long LIVE_STALE_AFTER_MS = 2500;
+
+// Where the port stands, as the reconnect watcher knows it.
+enum class PortStatus {
+    Closed,     // never opened, closed by the user, or an open that failed
+    Open,
+    Lost,       // a read or write failed; waiting for the adapter to return
+    Reopening,  // the adapter is back and is being opened again
+};
+
+struct LinkFacts {
+    long long nowMs = 0;
+    PortStatus port = PortStatus::Closed;
+    bool passwordAccepted = false;
+    JournalCounters counters;
+    int lastRefusal = 0; // the last refused reply's result code, 0 if the last one was good
+};
+
+struct LinkState {
+    std::string text;
+    bool live = false; // the live readings are current
+};
+
+LinkState DescribeLink(const LinkFacts &facts);
+
+// "/dev/ttyUSB0 — FT232R USB UART", or "simulator (demo)".
+std::string PortText(const std::string &device, const std::string &description, bool demo);
+
+// "2 faults: overVolt, hall fault" or "no faults", from the three fault words and the
+// fault list's row texts (48). Reserved rows are named with their row number.
+std::string FaultSummary(const int words[3], const std::vector<std::string> &rowTexts);
+// The row (from 1) of the first fault lit, 0 if none.
+int FirstFaultRow(const int words[3]);
+
+// What became of the last parameter write, read from the journal as it grows.
+class WriteReport {
+  public:
+    // Takes the journal entries written since the last call into account.
+    void update();
+    // "Throttle max volt = 3.00 V written", "Over volt: refused by the controller (illegal
+    // data value)", ...; "" before any write.
+    const std::string &lastWrite() const { return text_; }
+    // Writes still waiting, and for what: "1 write waits for the port to open: Over volt =
+    // 2.00"; "" when none waits.
+    static std::string pending(bool portOpen);
+
+  private:
+    uint64_t seen_ = 0;
+    bool awaiting_ = false; // a write went out and its outcome has not come yet
+    JournalEntry write_;
+    std::string text_;
+};

@@ -1,0 +1,199 @@
+#include "tools/tools.h"
+
+#include "app/mainwin.h"
+#include "modbus/link.h"
+#include "modbus/modbus.h"
+#include "platform/qt_view.h"
+#include "platform/rs232lib.h"
+#include "platform/runtime.h"
+#include "platform/userint.h"
+#include "registers/dataitem.h"
+#include "tools/link_status.h"
+#include "link_status_window.h"
+#include "tools/reconnect.h"
+#include "tools/stale_marking.h"
+#include "tools/status_bar.h"
+#include "ui/panels.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+ToolsOptions options;
+
+// The fault list's row texts, as the main window holds them.
+std::vector<std::string> faultRowTexts() {
+    std::vector<std::string> rows;
+    for (int row = 1; row <= 48; ++row) {
+        std::string text;
+        GetTableCellVal(panelMain, PanelMain::TABLE_1, MakePoint(1, row), &text);
+        rows.push_back(text);
+    }
+    return rows;
+}
+
+// The communication thread's popup on screen would hold the reopened port's polling until
+// a click: once the adapter is back, what it said is past, so it is closed. The port is
+// opened again only once no popup holds its caller any more (the pause of the
+// communication thread would wait for ever on a thread held by one).
+bool dismissWorkerPopups() {
+    if (!PopupsOutstanding())
+        return true;
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (box && box->objectName() == "MessagePopup" && box->isVisible())
+        box->done(QMessageBox::Ok);
+    return false;
+}
+
+class Tools : public QObject {
+  public:
+    Tools() : reconnect_(dismissWorkerPopups) {
+        QWidget *main = PanelWidget(panelMain);
+        statusBar_ = new StatusBar(main);
+        if (auto *layout = qobject_cast<QBoxLayout *>(main->layout()))
+            layout->addWidget(statusBar_);
+        statusBar_->onFaultsClicked = [this] { showFirstFault(); };
+        linkStatus_ = new LinkStatusWindow(main);
+        addMenu(main);
+        timer_.setInterval(250);
+        connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
+        timer_.start();
+        tick();
+    }
+    ~Tools() override {
+        delete statusBar_;
+        delete linkStatus_;
+        delete menu_;
+    }
+
+    void tick() {
+        reconnect_.tick();
+        writes_.update();
+        LinkFacts facts;
+        facts.nowMs = MonotonicClockMs();
+        facts.port = reconnect_.status();
+        if (facts.port == PortStatus::Open && comConfigure_success_flag != 1)
+            facts.port = PortStatus::Closed;
+        facts.passwordAccepted = hci_commnication_enable_3421 == 1;
+        facts.counters = JournalCountersNow();
+        facts.lastRefusal = lastRefusal();
+        LinkState state = DescribeLink(facts);
+        view_.link = state.text;
+        if (facts.port == PortStatus::Lost && !reconnect_.note().empty())
+            view_.link += " (" + reconnect_.note() + ")";
+        stale_.update(state.live);
+        view_.liveStale = stale_.liveMarkedStale();
+        view_.port = portText();
+        int words[3] = {static_cast<int>(dataItemOR[14].value), static_cast<int>(dataItemOR[15].value),
+                        static_cast<int>(dataItemOR[16].value)};
+        bool everLive = facts.counters.lastLiveReplyMs >= 0;
+        view_.faults = !everLive ? "faults: not read yet"
+                       : state.live ? FaultSummary(words, faultRowTexts())
+                                    : "last read: " + FaultSummary(words, faultRowTexts());
+        std::string pending = WriteReport::pending(facts.port == PortStatus::Open);
+        view_.lastWrite = pending.empty() ? writes_.lastWrite() : pending;
+        statusBar_->setPort(view_.port);
+        statusBar_->setLink(view_.link, state.live);
+        statusBar_->setFaults(view_.faults, state.live);
+        statusBar_->setLastWrite(view_.lastWrite);
+        if (linkStatus_->isVisible())
+            linkStatus_->refresh();
+    }
+
+    ToolsView view() const { return view_; }
+
+  private:
+    std::string portText() const {
+        std::string device = reconnect_.device();
+        if (device.empty())
+            return "no port open";
+        std::string description;
+        for (const SerialPortInfo &port : SerialPorts())
+            if (port.device == device)
+                description = port.description;
+        return PortText(device, description, !options.demoDevice.empty() &&
+                                                 device == options.demoDevice);
+    }
+
+    // The result of the last reply if it was refused, 0 if it was accepted.
+    int lastRefusal() {
+        for (const JournalEntry &e : JournalSince(refusalSeen_)) {
+            refusalSeen_ = e.seq;
+            if (e.event == JournalEvent::Reply)
+                refusal_ = (e.result == 1 || e.result == 0 || e.result == -4) ? 0 : e.result;
+            else if (e.event == JournalEvent::TimeOut || e.event == JournalEvent::PortOpened)
+                refusal_ = 0;
+        }
+        return refusal_;
+    }
+
+    void showFirstFault() {
+        int words[3] = {static_cast<int>(dataItemOR[14].value), static_cast<int>(dataItemOR[15].value),
+                        static_cast<int>(dataItemOR[16].value)};
+        int row = FirstFaultRow(words);
+        auto *faults = PanelWidget(panelMain)->findChild<QTableWidget *>("TABLE_1");
+        if (row > 0 && faults)
+            faults->scrollToItem(faults->item(row - 1, 0), QAbstractItemView::PositionAtTop);
+    }
+
+    // "TOOLS" between "DEBUG" and "Help".
+    void addMenu(QWidget *main) {
+        auto *bar = main->findChild<QMenuBar *>("MENUBAR");
+        if (!bar)
+            return;
+        menu_ = new QMenu("TOOLS", bar);
+        menu_->setObjectName("MENU_TOOLS");
+        QAction *help = bar->findChild<QAction *>("MENU1");
+        bar->insertMenu(help, menu_);
+        QAction *status = menu_->addAction("Link status…");
+        status->setObjectName("TOOLS_LINK_STATUS");
+        connect(status, &QAction::triggered, this, [this] {
+            linkStatus_->refresh();
+            linkStatus_->show();
+            linkStatus_->raise();
+            linkStatus_->activateWindow();
+        });
+    }
+
+    StatusBar *statusBar_ = nullptr;
+    LinkStatusWindow *linkStatus_ = nullptr;
+    QMenu *menu_ = nullptr;
+    ReconnectWatcher reconnect_;
+    WriteReport writes_;
+    StaleMarking stale_;
+    QTimer timer_;
+    ToolsView view_;
+    uint64_t refusalSeen_ = 0;
+    int refusal_ = 0;
+};
+
+std::unique_ptr<Tools> tools;
+
+void started() {
+    if (PanelWidget(panelMain)) // the tools need the Qt view
+        tools = std::make_unique<Tools>();
+}
+
+void stopping() { tools.reset(); }
+
+} // namespace
+
+void InstallTools(const ToolsOptions &chosen) {
+    options = chosen;
+    SetProgramExtensions({started, stopping});
+}
+
+ToolsView CurrentToolsView() { return tools ? tools->view() : ToolsView{}; }
+
+void TickTools() {
+    if (tools)
+        tools->tick();
+}

@@ -1,0 +1,200 @@
+// The tools beside the system, on the whole program against the simulator: the status
+// bar in each state of the link, stale marking, write outcomes by name, and the port
+// reopened after the adapter is unplugged and plugged in again.
+#include "engine/ems.h"
+#include "gui_support.h"
+#include "journal/link_journal.h"
+#include "modbus/modbus.h"
+#include "platform/runtime.h"
+#include "sim/simulator.h"
+#include "tools/stale_marking.h"
+#include "tools/tools.h"
+
+#include <QDoubleSpinBox>
+#include <QGraphicsEffect>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+class ToolsTest : public ProgramTest {
+  protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        qensim::Options options;
+        options.lineTiming = true;
+        options.link = "/tmp/qentool-tools-" + std::to_string(getpid()) + "-tty";
+        sim = std::make_unique<qensim::Simulator>(options);
+        std::string error;
+        ASSERT_TRUE(sim->start(&error)) << error;
+        AddSerialDevice(sim->devicePath());
+        InstallTools({});
+    }
+    void TearDown() override {
+        ProgramTest::TearDown();
+        SetProgramExtensions({});
+        sim->stop();
+    }
+    static ToolsView status() {
+        TickTools();
+        return CurrentToolsView();
+    }
+    static bool waitForLink(const std::string &prefix, int timeoutMs = 10000) {
+        return SpinUntil([&] { return status().link.rfind(prefix, 0) == 0; }, timeoutMs);
+    }
+    static bool greyed(const char *name) {
+        return FindIn<QWidget>(panelMain, name)->findChild<QWidget *>("STALE_VEIL") != nullptr;
+    }
+    static bool bannerShown(int page) {
+        auto *banner = PanelWidget(page)->findChild<QLabel *>("NOT_READ_BANNER");
+        return banner && !banner->isHidden();
+    }
+    void shoot(const char *name) { SaveScreenshot(PanelWidget(panelMain), name); }
+    std::unique_ptr<qensim::Simulator> sim;
+};
+
+TEST_F(ToolsTest, StatusBarTellsEachStateOfTheLink) {
+    runProgram([this] {
+        EXPECT_TRUE(WaitForParameterRefresh());
+        // Closed: nothing shown is a reading.
+        ToolsView view = status();
+        EXPECT_EQ(view.link, "Port closed");
+        EXPECT_EQ(view.port, "no port open");
+        EXPECT_EQ(view.faults, "faults: not read yet");
+        EXPECT_TRUE(view.liveStale);
+        for (const char *name : {"NUMERIC_QUERY_1", "RING_QUERY_0", "TABLE_1"})
+            EXPECT_TRUE(greyed(name)) << name;
+        EXPECT_TRUE(bannerShown(panel_set_tab[0]));
+        EXPECT_EQ(FindIn<QWidget>(panelMain, "STATUS_LINK")->accessibleName(), "Port closed");
+        shoot("status_closed");
+
+        // A controller that never answers: the password waits.
+        sim->setFault(qensim::Fault::Silent);
+        FireCtrlEvent(child, PanelCom::CONFIGURE, EVENT_COMMIT);
+        EXPECT_TRUE(waitForLink("Waiting for the controller to accept the password"));
+        EXPECT_EQ(status().port, sim->devicePath());
+        shoot("status_waiting_for_password");
+
+        // It answers: live, nothing greyed, the pages read.
+        sim->setFault(qensim::Fault::None);
+        EXPECT_TRUE(waitForLink("Live — "));
+        EXPECT_FALSE(status().liveStale);
+        EXPECT_FALSE(greyed("NUMERIC_QUERY_1"));
+        EXPECT_TRUE(SpinUntil([] { return !bannerShown(panel_set_tab[5]); }));
+        EXPECT_EQ(status().faults, "no faults");
+        shoot("status_live");
+
+        // Silent again: "No answer" once the last reading is 2.5 s old, and greyed.
+        QElapsedTimer silence;
+        silence.start();
+        sim->setFault(qensim::Fault::Silent);
+        EXPECT_TRUE(waitForLink("No answer for "));
+        std::printf("\"No answer\" %lld ms after the controller fell silent\n",
+                    static_cast<long long>(silence.elapsed()));
+        EXPECT_TRUE(status().liveStale);
+        EXPECT_TRUE(greyed("NUMERIC_QUERY_9"));
+        EXPECT_EQ(status().faults.rfind("last read: ", 0), 0u);
+        shoot("status_no_answer");
+        sim->setFault(qensim::Fault::None);
+        EXPECT_TRUE(waitForLink("Live — "));
+        clickQuit();
+    });
+}
+
+TEST_F(ToolsTest, WritesReportedByName) {
+    runProgram(
+        [this] {
+            EXPECT_TRUE(waitForLink("Live — "));
+            QWidget *basic = PanelWidget(panel_set_tab[0]);
+            auto *lackVolt = basic->findChild<QDoubleSpinBox *>("TAB1_NUMERIC_SET_2");
+            lackVolt->setValue(43.9);
+            basic->findChild<QPushButton *>("TAB1_SEND_2")->click();
+            EXPECT_TRUE(SpinUntil([] { return status().lastWrite == "Lack volt: 43.9 sent as 43"; }))
+                << status().lastWrite;
+            sim->setFault(qensim::Fault::Exception);
+            basic->findChild<QDoubleSpinBox *>("TAB1_NUMERIC_SET_3")->setValue(61);
+            basic->findChild<QPushButton *>("TAB1_SEND_3")->click();
+            EXPECT_TRUE(SpinUntil([] {
+                return status().lastWrite ==
+                       "Over volt: refused by the controller (slave device failure)";
+            })) << status().lastWrite;
+            sim->setFault(qensim::Fault::None);
+            // A fault out of sight: named on the status bar, and shown on a click.
+            sim->setReg(2764, 0x8000);
+            EXPECT_TRUE(SpinUntil([] { return status().faults == "1 fault: row 48 (resvd)"; }))
+                << status().faults;
+            auto *faults = FindIn<QTableWidget>(panelMain, "TABLE_1");
+            EXPECT_TRUE(SpinUntil([&] { return faults->item(47, 0)->foreground().color() == Qt::red; }));
+            QTest::mouseClick(FindIn<QWidget>(panelMain, "STATUS_FAULTS"), Qt::LeftButton);
+            QRect row48 = faults->visualItemRect(faults->item(47, 0));
+            EXPECT_TRUE(faults->viewport()->rect().intersects(row48));
+            shoot("status_write_refused");
+            clickQuit();
+        },
+        true);
+}
+
+// The adapter is pulled while polling and plugged in again: the loss is told once, the
+// port comes back without a click, polling resumes and the six tables are read again.
+// The real message box is modal, so the steps run on a timer, inside its event loop too.
+TEST_F(ToolsTest, ReconnectsAfterAReplug) {
+    SetPopupHandler(nullptr); // the real message box, as the technician sees it
+    enum { Connecting, Unplugged, Replugged, Done } phase = Connecting;
+    QElapsedTimer replugged, overall;
+    long long repluggedAtMs = 0;
+    bool popupSeen = false;
+    size_t before = 0;
+    QTimer steps;
+    QObject::connect(&steps, &QTimer::timeout, [&] {
+        std::string link = status().link;
+        if (overall.elapsed() > 40000) { // a hang ends the test anyway
+            phase = Done;
+            QuitUserInterface(0);
+        } else if (phase == Connecting && link.rfind("Live — ", 0) == 0) {
+            sim->unplug();
+            phase = Unplugged;
+        } else if (phase == Unplugged) {
+            popupSeen = popupSeen || QApplication::activeModalWidget() != nullptr;
+            if (popupSeen && link == "Port lost — waiting for the adapter to return") {
+                shoot("status_port_lost");
+                before = sim->requests().size();
+                replugged.start();
+                repluggedAtMs = MonotonicClockMs();
+                sim->replug();
+                phase = Replugged;
+            }
+        } else if (phase == Replugged && link.rfind("Live — ", 0) == 0) {
+            std::printf("port open again %lld ms after the replug, live readings again after "
+                        "%lld ms (the six tables are read first)\n",
+                        JournalCountersNow().openedMs - repluggedAtMs,
+                        static_cast<long long>(replugged.elapsed()));
+            shoot("status_reconnected");
+            phase = Done;
+            clickQuit();
+        }
+    });
+    overall.start();
+    steps.start(50);
+    int status = runProgram([] {}, true);
+    steps.stop();
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(popupSeen); // the loss was told
+    ASSERT_EQ(phase, Done);
+    EXPECT_LT(overall.elapsed(), 40000);
+    std::vector<int> reads;
+    auto log = sim->requests();
+    for (size_t i = before; i < log.size(); ++i)
+        if (log[i].function == 3 && log[i].answered && log[i].address != 2748)
+            reads.push_back(log[i].address);
+    EXPECT_EQ(reads, (std::vector<int>{2548, 2568, 2588, 2608, 2628, 2648}));
+    EXPECT_EQ(JournalCountersNow().portsLost, 1u);
+}
+
+} // namespace
