@@ -19,6 +19,7 @@ struct Journal {
     uint64_t newest = 0; // seq of the newest entry; entry seq lives at ring[seq % CAPACITY]
     JournalCounters counters;
     std::deque<long long> liveTimes;   // accepted live replies within the window
+    long long firstLiveMs = -1;        // the first accepted live reply since the port opened
     std::map<int, long long> lastRead; // start address -> last accepted read reply
 };
 
@@ -44,9 +45,11 @@ void copyBytes(JournalEntry &entry, const unsigned char *bytes, int length) {
 void updateLiveRate(Journal &j, long long now) {
     while (!j.liveTimes.empty() && j.liveTimes.front() <= now - LIVE_WINDOW_MS)
         j.liveTimes.pop_front();
+    // Over the last 10 s, or since the first reading after the opening if that is nearer:
+    // the table reads that come first do not count against the rate.
     long long span = LIVE_WINDOW_MS;
-    if (j.counters.openedMs >= 0)
-        span = std::clamp(now - j.counters.openedMs, 1000LL, LIVE_WINDOW_MS);
+    if (j.firstLiveMs >= 0)
+        span = std::clamp(now - j.firstLiveMs, 1000LL, LIVE_WINDOW_MS);
     j.counters.livePerSecond =
         static_cast<double>(j.liveTimes.size()) * 1000.0 / static_cast<double>(span);
 }
@@ -62,6 +65,8 @@ void countReply(Journal &j, const JournalEntry &entry) {
             ++c.liveReplies;
             c.lastLiveReplyMs = entry.timeMs;
             j.liveTimes.push_back(entry.timeMs);
+            if (j.firstLiveMs < 0)
+                j.firstLiveMs = entry.timeMs;
         }
         break;
     case 0:  // password accepted
@@ -117,6 +122,7 @@ void append(JournalEntry entry) {
     case JournalEvent::PortOpened:
         c.openedMs = entry.timeMs;
         j.liveTimes.clear();
+        j.firstLiveMs = -1;
         break;
     case JournalEvent::PortLost:
         ++c.portsLost;
@@ -220,6 +226,7 @@ void JournalReset() {
     j.newest = 0;
     j.counters = JournalCounters{};
     j.liveTimes.clear();
+    j.firstLiveMs = -1;
     j.lastRead.clear();
     for (auto &entry : j.ring)
         entry = JournalEntry{};

@@ -43,8 +43,7 @@ std::string unitOf(int panel, int control) {
     return unit && unit->kind == CtrlKind::TextMsg ? unit->label : std::string();
 }
 
-RegisterInfo describe(DataItem &item, int table, int record, int panel, int control,
-                      bool integer) {
+RegisterInfo describe(DataItem &item, int table, int record, int panel, int control, bool integer) {
     RegisterInfo info;
     info.address = item.address;
     info.table = table;

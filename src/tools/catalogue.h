@@ -13,7 +13,7 @@ struct RegisterInfo {
     int table = 0;  // 1-6: parameter tables dataItem1 ... dataItem6; 0: live data
     int record = 0; // index in its table
     std::string label;
-    std::string unit; // "" when the page shows none
+    std::string unit;     // "" when the page shows none
     bool integer = false; // a switch or a ring: whole numbers
     DataItem *item = nullptr;
 

@@ -8,7 +8,9 @@
 
 namespace {
 
-std::string seconds(long long ms) { return std::to_string((ms + 500) / 1000) + " s"; }
+std::string seconds(long long ms) {
+    return std::to_string((ms + 500) / 1000) + " s";
+}
 
 // "illegal data value" from "exception 3: illegal data value".
 std::string meaning(int result) {
@@ -23,8 +25,12 @@ std::string rate(double perSecond) {
     return text;
 }
 
-int addressOf(const JournalEntry &e) { return e.request[2] << 8 | e.request[3]; }
-int wordOf(const JournalEntry &e) { return e.request[4] << 8 | e.request[5]; }
+int addressOf(const JournalEntry &e) {
+    return e.request[2] << 8 | e.request[3];
+}
+int wordOf(const JournalEntry &e) {
+    return e.request[4] << 8 | e.request[5];
+}
 
 bool isParameterWrite(const JournalEntry &e) {
     return e.event == JournalEvent::Request && e.request[1] == 6 &&
@@ -87,8 +93,7 @@ LinkState DescribeLink(const LinkFacts &f) {
     long long since = liveSinceOpening ? c.lastLiveReplyMs : std::max(c.openedMs, 0LL);
     std::string silent = seconds(f.nowMs - since);
     if (f.lastRefusal != 0)
-        return {"No valid answer for " + silent + " — " + UnpackResultText(f.lastRefusal),
-                false};
+        return {"No valid answer for " + silent + " — " + UnpackResultText(f.lastRefusal), false};
     return {"No answer for " + silent, false};
 }
 
@@ -113,7 +118,8 @@ std::string FaultSummary(const int words[3], const std::vector<std::string> &row
     }
     if (names.empty())
         return "no faults";
-    std::string summary = std::to_string(names.size()) + (names.size() == 1 ? " fault: " : " faults: ");
+    std::string summary =
+        std::to_string(names.size()) + (names.size() == 1 ? " fault: " : " faults: ");
     for (size_t i = 0; i < names.size(); ++i)
         summary += (i ? ", " : "") + names[i];
     return summary;
@@ -168,6 +174,6 @@ std::string WriteReport::pending(bool portOpen) {
     if (count == 0)
         return {};
     std::string what = portOpen ? "the controller" : "the port to open";
-    return std::to_string(count) + (count == 1 ? " write waits for " : " writes wait for ") +
-           what + ": " + first;
+    return std::to_string(count) + (count == 1 ? " write waits for " : " writes wait for ") + what +
+           ": " + first;
 }

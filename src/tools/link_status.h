@@ -13,10 +13,10 @@ constexpr long long LIVE_STALE_AFTER_MS = 2500;
 
 // Where the port stands, as the reconnect watcher knows it.
 enum class PortStatus {
-    Closed,     // never opened, closed by the user, or an open that failed
+    Closed, // never opened, closed by the user, or an open that failed
     Open,
-    Lost,       // a read or write failed; waiting for the adapter to return
-    Reopening,  // the adapter is back and is being opened again
+    Lost,      // a read or write failed; waiting for the adapter to return
+    Reopening, // the adapter is back and is being opened again
 };
 
 struct LinkFacts {

@@ -45,11 +45,11 @@ void LinkStatusWindow::refresh() {
     requests_->setText(n(c.requests));
     accepted_->setText(n(c.repliesAccepted));
     live_->setText(QString::number(c.livePerSecond, 'f', 1));
-    lastLive_->setText(c.lastLiveReplyMs < 0
-                           ? "none yet"
-                           : QString::number((MonotonicClockMs() - c.lastLiveReplyMs) / 1000.0,
-                                             'f', 1) +
-                                 " s ago");
+    lastLive_->setText(
+        c.lastLiveReplyMs < 0
+            ? "none yet"
+            : QString::number((MonotonicClockMs() - c.lastLiveReplyMs) / 1000.0, 'f', 1) +
+                  " s ago");
     crc_->setText(n(c.crcErrors));
     parity_->setText(n(c.parityErrors));
     foreign_->setText(n(c.foreignSlave));

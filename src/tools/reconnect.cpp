@@ -46,7 +46,8 @@ void ReconnectWatcher::reopen(const std::string &device) {
     // As "Configure" does, on the entry of the port table that holds the device now.
     RefreshComSelect();
     for (const SerialPortInfo &port : SerialPorts())
-        if (port.device == device || CanonicalDevicePath(port.device) == CanonicalDevicePath(device)) {
+        if (port.device == device ||
+            CanonicalDevicePath(port.device) == CanonicalDevicePath(device)) {
             SetCtrlVal(child, PanelCom::COMSELECT, port.number);
             break;
         }

@@ -9,8 +9,8 @@
 
 #include <QBoxLayout>
 #include <QEvent>
-#include <QPainter>
 #include <QLabel>
+#include <QPainter>
 #include <QWidget>
 
 #include <algorithm>
@@ -57,8 +57,8 @@ StaleMarking::StaleMarking() {
         if (!platform::GetControlState(panelMain, control, &state) || !state.desc->visible)
             continue;
         QWidget *widget = main->findChild<QWidget *>(QString::fromStdString(state.desc->name));
-        if (widget && std::find(liveWidgets_.begin(), liveWidgets_.end(), widget) ==
-                          liveWidgets_.end())
+        if (widget &&
+            std::find(liveWidgets_.begin(), liveWidgets_.end(), widget) == liveWidgets_.end())
             liveWidgets_.push_back(widget);
     }
     for (int page = 0; page < TABPANEL_PAGE_COUNT; ++page)
@@ -90,8 +90,9 @@ void StaleMarking::update(bool live) {
                 (new Veil(widget))->show();
             if (live)
                 delete veil;
-            widget->setToolTip(live ? QString() : "Not a current reading: no live data from "
-                                                  "the controller");
+            widget->setToolTip(live ? QString()
+                                    : "Not a current reading: no live data from "
+                                      "the controller");
         }
         liveStale_ = !live;
         first_ = false;

@@ -21,7 +21,7 @@ class StaleMarking {
 
   private:
     struct PageBanner {
-        int table;      // 1-6
+        int table; // 1-6
         QLabel *banner;
     };
     void addBanner(int page, int table);

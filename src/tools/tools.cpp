@@ -1,6 +1,7 @@
 #include "tools/tools.h"
 
 #include "app/mainwin.h"
+#include "link_status_window.h"
 #include "modbus/link.h"
 #include "modbus/modbus.h"
 #include "platform/qt_view.h"
@@ -9,7 +10,6 @@
 #include "platform/userint.h"
 #include "registers/dataitem.h"
 #include "tools/link_status.h"
-#include "link_status_window.h"
 #include "tools/reconnect.h"
 #include "tools/stale_marking.h"
 #include "tools/status_bar.h"
@@ -92,10 +92,11 @@ class Tools : public QObject {
         stale_.update(state.live);
         view_.liveStale = stale_.liveMarkedStale();
         view_.port = portText();
-        int words[3] = {static_cast<int>(dataItemOR[14].value), static_cast<int>(dataItemOR[15].value),
+        int words[3] = {static_cast<int>(dataItemOR[14].value),
+                        static_cast<int>(dataItemOR[15].value),
                         static_cast<int>(dataItemOR[16].value)};
         bool everLive = facts.counters.lastLiveReplyMs >= 0;
-        view_.faults = !everLive ? "faults: not read yet"
+        view_.faults = !everLive    ? "faults: not read yet"
                        : state.live ? FaultSummary(words, faultRowTexts())
                                     : "last read: " + FaultSummary(words, faultRowTexts());
         std::string pending = WriteReport::pending(facts.port == PortStatus::Open);
@@ -119,8 +120,8 @@ class Tools : public QObject {
         for (const SerialPortInfo &port : SerialPorts())
             if (port.device == device)
                 description = port.description;
-        return PortText(device, description, !options.demoDevice.empty() &&
-                                                 device == options.demoDevice);
+        return PortText(device, description,
+                        !options.demoDevice.empty() && device == options.demoDevice);
     }
 
     // The result of the last reply if it was refused, 0 if it was accepted.
@@ -136,7 +137,8 @@ class Tools : public QObject {
     }
 
     void showFirstFault() {
-        int words[3] = {static_cast<int>(dataItemOR[14].value), static_cast<int>(dataItemOR[15].value),
+        int words[3] = {static_cast<int>(dataItemOR[14].value),
+                        static_cast<int>(dataItemOR[15].value),
                         static_cast<int>(dataItemOR[16].value)};
         int row = FirstFaultRow(words);
         auto *faults = PanelWidget(panelMain)->findChild<QTableWidget *>("TABLE_1");
@@ -182,7 +184,9 @@ void started() {
         tools = std::make_unique<Tools>();
 }
 
-void stopping() { tools.reset(); }
+void stopping() {
+    tools.reset();
+}
 
 } // namespace
 
@@ -191,7 +195,9 @@ void InstallTools(const ToolsOptions &chosen) {
     SetProgramExtensions({started, stopping});
 }
 
-ToolsView CurrentToolsView() { return tools ? tools->view() : ToolsView{}; }
+ToolsView CurrentToolsView() {
+    return tools ? tools->view() : ToolsView{};
+}
 
 void TickTools() {
     if (tools)

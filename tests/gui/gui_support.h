@@ -31,6 +31,8 @@ inline QString ScreenshotPath(const QString &name) {
 }
 
 inline void SaveScreenshot(QWidget *widget, const QString &name) {
+    // Layouts settle on the next pass of the event loop; a picture wants them settled now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     widget->grab().save(ScreenshotPath(name));
 }
 

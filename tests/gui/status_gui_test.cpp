@@ -116,8 +116,9 @@ TEST_F(ToolsTest, WritesReportedByName) {
             auto *lackVolt = basic->findChild<QDoubleSpinBox *>("TAB1_NUMERIC_SET_2");
             lackVolt->setValue(43.9);
             basic->findChild<QPushButton *>("TAB1_SEND_2")->click();
-            EXPECT_TRUE(SpinUntil([] { return status().lastWrite == "Lack volt: 43.9 sent as 43"; }))
-                << status().lastWrite;
+            EXPECT_TRUE(SpinUntil([] {
+                return status().lastWrite == "Lack volt: 43.9 sent as 43";
+            })) << status().lastWrite;
             sim->setFault(qensim::Fault::Exception);
             basic->findChild<QDoubleSpinBox *>("TAB1_NUMERIC_SET_3")->setValue(61);
             basic->findChild<QPushButton *>("TAB1_SEND_3")->click();
@@ -131,7 +132,8 @@ TEST_F(ToolsTest, WritesReportedByName) {
             EXPECT_TRUE(SpinUntil([] { return status().faults == "1 fault: row 48 (resvd)"; }))
                 << status().faults;
             auto *faults = FindIn<QTableWidget>(panelMain, "TABLE_1");
-            EXPECT_TRUE(SpinUntil([&] { return faults->item(47, 0)->foreground().color() == Qt::red; }));
+            EXPECT_TRUE(
+                SpinUntil([&] { return faults->item(47, 0)->foreground().color() == Qt::red; }));
             QTest::mouseClick(FindIn<QWidget>(panelMain, "STATUS_FAULTS"), Qt::LeftButton);
             QRect row48 = faults->visualItemRect(faults->item(47, 0));
             EXPECT_TRUE(faults->viewport()->rect().intersects(row48));

@@ -116,6 +116,21 @@ TEST_F(Journal, LiveRateAndLastLiveReply) {
     int inWindow = static_cast<int>(std::count_if(accepted.begin(), accepted.end(),
                                                   [&](long long t) { return t > now - 10000; }));
     EXPECT_NEAR(c.livePerSecond, inWindow / 10.0, 1e-9);
+    // Right after the first readings, the rate counts from the first one.
+    reset();
+    JournalPortOpened("/dev/ttyTEST");
+    long long reopened = clock.now();
+    clock.advance(3000); // the table reads come first
+    for (int poll = 0; poll < 4; ++poll) {
+        RS232Send();
+        port.arrive(clock.now() + 30, liveReply(poll));
+        for (int i = 0; i < 10 && com_idle == 0; ++i)
+            cycle();
+    }
+    c = JournalCountersNow();
+    double sinceOpening = 4 / ((clock.now() - reopened) / 1000.0);
+    EXPECT_GT(c.livePerSecond, 1.5); // about 2 a second: one reading every 500 ms
+    EXPECT_GT(c.livePerSecond, 2 * sinceOpening);
     EXPECT_EQ(JournalLastReadMs(2748), c.lastLiveReplyMs);
     EXPECT_EQ(JournalLastReadMs(2548), -1);
 }

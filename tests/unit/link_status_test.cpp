@@ -1,8 +1,8 @@
 // The status bar's texts, worked out headless: the link's state in each situation, the
 // fault summary, and what became of a parameter write, named by its label and unit.
+#include "support/scripted_link.h"
 #include "tools/catalogue.h"
 #include "tools/link_status.h"
-#include "support/scripted_link.h"
 
 #include <gtest/gtest.h>
 
@@ -34,13 +34,15 @@ TEST(LinkStatusTexts, EachStateOfTheLink) {
          false},
         {PortStatus::Open, true, live, 0, "Live — 1.8 readings/s", true},
         {PortStatus::Open, true, opened, 0, "No answer for 10 s", false}, // none since opening
-        {PortStatus::Open, true, [&] {
+        {PortStatus::Open, true,
+         [&] {
              JournalCounters c = live;
              c.lastLiveReplyMs = 16000;
              return c;
          }(),
          0, "No answer for 4 s", false},
-        {PortStatus::Open, true, [&] {
+        {PortStatus::Open, true,
+         [&] {
              JournalCounters c = live;
              c.lastLiveReplyMs = 16000;
              return c;
@@ -130,7 +132,8 @@ TEST_F(WriteOutcome, AWriteWaitingForThePort) {
     comConfigure_success_flag = 0;
     dataItem1[2].value = 2;
     dataItem1[2].writeFlag = 1;
-    EXPECT_EQ(WriteReport::pending(false), "1 write waits for the port to open: Over volt = 2.00 V");
+    EXPECT_EQ(WriteReport::pending(false),
+              "1 write waits for the port to open: Over volt = 2.00 V");
     dataItem4[1].value = 19660;
     dataItem4[1].writeFlag = 1;
     EXPECT_EQ(WriteReport::pending(false).rfind("2 writes wait for the port to open: ", 0), 0u);
