@@ -32,6 +32,8 @@ const char *const ConsoleHelp =
     "  freeze | thaw          stop or restart the live data's movement\n"
     "  fault MODE [EVERY]     change the fault injection (none, drop, delay, split, corrupt,\n"
     "                         other-slave, exception, silent)\n"
+    "  refuse ADDRESS | accept ADDRESS\n"
+    "                         refuse writes to a register (exception 3), or take them again\n"
     "  lock                   forget the password\n"
     "  unplug | replug        the cable goes away / comes back (under --link)\n"
     "  help                   this list\n";
@@ -56,6 +58,12 @@ std::string RunConsoleCommand(qensim::Simulator &sim, const std::string &line) {
         }
         return std::to_string(address) + "=" +
                std::to_string(static_cast<int16_t>(sim.reg(static_cast<int>(address))));
+    }
+    if (verb == "refuse" || verb == "accept") {
+        if (!parseInt(arg(1), &address) || !qensim::IsControllerRegister(static_cast<int>(address)))
+            return registerError(arg(1));
+        sim.refuseWrites(static_cast<int>(address), verb == "refuse");
+        return (verb == "refuse" ? "writes refused: " : "writes taken: ") + arg(1);
     }
     if (verb == "fault") {
         qensim::Fault fault;

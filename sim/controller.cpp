@@ -110,9 +110,21 @@ void Controller::answer(modbus_t *ctx, const uint8_t *query, int length) {
         return;
     }
     std::lock_guard<std::mutex> lock(mutex_);
+    if (function == 6 && refused_.count(address)) {
+        modbus_reply_exception(ctx, query, MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE);
+        return;
+    }
     modbus_reply(ctx, query, length, mapping_);
     if (function == 6)
         carryOutCommand(address);
+}
+
+void Controller::refuse(int address, bool refused) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (refused)
+        refused_.insert(address);
+    else
+        refused_.erase(address);
 }
 
 void Controller::loadFactoryParameters() {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <set>
 
 namespace qensim {
 
@@ -41,6 +42,10 @@ class Controller {
     void tick();
     void freeze(bool frozen) { frozen_ = frozen; }
 
+    // Writes to address get exception 3 (illegal data value), as a controller refusing a
+    // value it does not take; refuse(address, false) takes them again.
+    void refuse(int address, bool refused);
+
     bool unlocked() const { return unlocked_; }
     void lock() { unlocked_ = false; }
 
@@ -60,6 +65,7 @@ class Controller {
 
     mutable std::mutex mutex_;
     modbus_mapping_t *mapping_ = nullptr;
+    std::set<int> refused_;
     std::atomic<bool> frozen_{false};
     std::atomic<bool> unlocked_{false};
     long long tick_ = 0;

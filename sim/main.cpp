@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <iostream>
 #include <poll.h>
 #include <sstream>
@@ -48,7 +49,7 @@ const char *usage =
     "  --help            show this text\n"
     "\n"
     "Commands on standard input (type help to list them): get, set, freeze, thaw,\n"
-    "fault, lock, unplug, replug.\n";
+    "fault, refuse, accept, lock, unplug, replug.\n";
 
 bool number(const char *text, int *value) {
     char *end = nullptr;
@@ -61,7 +62,16 @@ bool number(const char *text, int *value) {
 
 } // namespace
 
+// Descriptors 0 to 2 held open: started with one of them closed, the first pseudo-terminal
+// would take its number, and the console would read the wire's bytes as commands.
+void holdStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) == -1)
+            open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+}
+
 int main(int argc, char **argv) {
+    holdStandardDescriptors();
     qensim::Options options;
     pid_t parent = 0; // watched: the demo's simulator must not outlive qentool
     for (int i = 1; i < argc; ++i) {

@@ -7,6 +7,8 @@
 #include "platform/qt_view.h"
 #include "platform/rs232lib.h"
 #include "platform/userint.h"
+#include "qentool_version.h"
+#include "tools/command_line.h"
 #include "tools/tools.h"
 #include "ui/panels.h"
 
@@ -23,8 +25,14 @@ int main(int argc, char *argv[]) {
         std::fputs(UsageText(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("qentool %s\n", QENTOOL_VERSION);
+        return 0;
+    }
 
-    platform::SetViewFactory(CreateQtView);
+    bool headless = options.job != Job::None; // a job needs no display
+    if (!headless)
+        platform::SetViewFactory(CreateQtView);
     SetDefaultSerialBackend(&PosixSerialBackend());
 
     int simulator = -1;
@@ -49,8 +57,13 @@ int main(int argc, char *argv[]) {
     // The panels and the callbacks they name are part of the program.
     RegisterUserInterfaceResources();
     RegisterMainwinCallbacks();
-    InstallTools(tools);
-    int status = WinMain(argc, argv, connect);
+    int status;
+    if (headless) {
+        status = RunCommandLineJob(options, argc, argv);
+    } else {
+        InstallTools(tools);
+        status = WinMain(argc, argv, connect);
+    }
     CloseRunTime();
     StopHelperProcess(simulator);
     return status;

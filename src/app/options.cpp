@@ -1,34 +1,119 @@
 #include "app/options.h"
 
-#include <cstring>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+struct JobOption {
+    const char *name;
+    Job job;
+};
+const JobOption jobOptions[] = {
+    {"--backup", Job::Backup},
+    {"--compare", Job::Compare},
+    {"--restore", Job::Restore},
+    {"--record", Job::Record},
+};
+
+// "--port DEV" or "--port=DEV": the value, or false when none is given.
+bool takeValue(int argc, char *argv[], int &i, const std::string &name, std::string *value) {
+    std::string arg = argv[i];
+    if (arg.rfind(name + "=", 0) == 0) {
+        *value = arg.substr(name.size() + 1);
+        return !value->empty();
+    }
+    if (i + 1 >= argc || argv[i + 1][0] == '\0')
+        return false;
+    *value = argv[++i];
+    return true;
+}
+
+bool matches(const std::string &arg, const std::string &name) {
+    return arg == name || arg.rfind(name + "=", 0) == 0;
+}
+
+bool check(const AppOptions &o, bool storeGiven, bool secondsGiven, std::string *error) {
+    if (o.job != Job::None && o.ports.empty() && !o.demo) {
+        *error = "a job needs the controller's port: --port DEVICE (or --demo)";
+        return false;
+    }
+    if (o.job == Job::Record && !(o.seconds > 0)) {
+        *error = "--record needs --seconds N, how long to record";
+        return false;
+    }
+    if (secondsGiven && o.job != Job::Record) {
+        *error = "--seconds goes with --record";
+        return false;
+    }
+    if (storeGiven && o.job != Job::Restore) {
+        *error = "--store goes with --restore";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 bool ParseOptions(int argc, char *argv[], AppOptions *options, std::string *error) {
+    bool storeGiven = false, secondsGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--port" || arg == "-p") {
-            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+        std::string value;
+        const JobOption *job = nullptr;
+        for (const JobOption &j : jobOptions)
+            if (matches(arg, j.name))
+                job = &j;
+        if (arg == "-p" || matches(arg, "--port")) {
+            if (!takeValue(argc, argv, i, arg == "-p" ? "-p" : "--port", &value)) {
                 *error = arg + " needs a device, for example --port /dev/ttyUSB0";
                 return false;
             }
-            options->ports.push_back(argv[++i]);
-        } else if (arg.rfind("--port=", 0) == 0 && arg.size() > 7) {
-            options->ports.push_back(arg.substr(7));
+            options->ports.push_back(value);
+        } else if (job) {
+            if (options->job != Job::None) {
+                *error = "one job at a time: " + arg + " comes after another";
+                return false;
+            }
+            if (!takeValue(argc, argv, i, job->name, &value)) {
+                *error = std::string(job->name) + " needs a file";
+                return false;
+            }
+            options->job = job->job;
+            options->file = value;
+        } else if (matches(arg, "--seconds")) {
+            char *end = nullptr;
+            if (!takeValue(argc, argv, i, "--seconds", &value) ||
+                (options->seconds = std::strtod(value.c_str(), &end), *end != '\0') ||
+                !(options->seconds > 0) || !std::isfinite(options->seconds)) {
+                *error = "--seconds needs a number of seconds above 0";
+                return false;
+            }
+            secondsGiven = true;
+        } else if (arg == "--store") {
+            options->store = storeGiven = true;
         } else if (arg == "--connect") {
             options->connect = true;
         } else if (arg == "--demo") {
             options->demo = true;
         } else if (arg == "--help" || arg == "-h") {
             options->help = true;
+        } else if (arg == "--version") {
+            options->version = true;
         } else {
             *error = "unknown option: " + arg;
             return false;
         }
     }
-    return true;
+    return options->help || options->version || check(*options, storeGiven, secondsGiven, error);
 }
 
 const char *UsageText() {
     return "Usage: qentool [--port DEVICE]... [--connect] [--demo]\n"
+           "       qentool --port DEVICE --backup FILE\n"
+           "       qentool --port DEVICE --compare FILE\n"
+           "       qentool --port DEVICE --restore FILE [--store]\n"
+           "       qentool --port DEVICE --record FILE.csv --seconds N\n"
            "\n"
            "Service and configuration tool for the motor controller (Modbus RTU,\n"
            "slave 1, 19200 baud, 8 data bits, odd parity, 1 stop bit).\n"
@@ -41,5 +126,23 @@ const char *UsageText() {
            "  --demo         start the controller simulator (qensim, beside this\n"
            "                 program), select its device and connect; the simulator\n"
            "                 stops when qentool ends\n"
-           "  --help         show this text\n";
+           "  --help         show this text\n"
+           "  --version      show the version\n"
+           "\n"
+           "Jobs, done without a window (no display needed), then the program ends:\n"
+           "  --backup FILE    read every parameter from the controller into FILE (JSON)\n"
+           "  --compare FILE   list the parameters that differ between FILE and the\n"
+           "                   controller\n"
+           "  --restore FILE   write the parameters that differ (not the test and command\n"
+           "                   registers 2650-2662), read them back, report each\n"
+           "  --store          with --restore: then store them in the controller, so it\n"
+           "                   keeps them over a power cycle (only if all were verified)\n"
+           "  --record FILE.csv --seconds N\n"
+           "                   record the live data for N seconds, a row a reading\n"
+           "\n"
+           "Exit status: 0 done (for --compare: no difference); 1 --compare found\n"
+           "differences; 2 the command line or the file is wrong; 3 the port cannot be\n"
+           "opened; 4 the controller does not answer (not live within 10 s, or a read\n"
+           "failed); 5 a write was refused, unanswered or read back different; 6 the\n"
+           "recording could not be written.\n";
 }

@@ -4,11 +4,19 @@
 #include <string>
 #include <vector>
 
+// A job done headless, without a window, after which the program ends.
+enum class Job { None, Backup, Compare, Restore, Record };
+
 struct AppOptions {
     std::vector<std::string> ports; // --port DEVICE, in order
     bool connect = false;           // --connect
     bool demo = false;              // --demo
     bool help = false;
+    bool version = false;
+    Job job = Job::None; // --backup, --compare, --restore, --record
+    std::string file;    // the job's file
+    bool store = false;  // --store, with --restore
+    double seconds = 0;  // --seconds N, with --record
 };
 
 // false with a message in error when the command line is not understood.

@@ -9,7 +9,7 @@
 #include "serial/rs232.h"
 #include "serial/sample5.h"
 #include "sim/simulator.h"
-#include "support/headless_system.h"
+#include "support/simulator_link.h"
 #include "ui/panels.h"
 
 #include <gtest/gtest.h>
@@ -22,95 +22,8 @@
 
 namespace {
 
+using LinkWithSimulator = SimulatorLink;
 using Clock = std::chrono::steady_clock;
-
-std::string linkPath() {
-    const char *dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/qentool-test-" + std::to_string(getpid()) +
-           "-tty";
-}
-
-class LinkWithSimulator : public HeadlessSystem {
-  protected:
-    void SetUp() override {
-        HeadlessSystem::SetUp();
-        qensim::Options options;
-        options.link = linkPath();
-        options.lineTiming = true;
-        options.gapMs = 50;
-        sim = std::make_unique<qensim::Simulator>(options);
-        std::string error;
-        ASSERT_TRUE(sim->start(&error)) << error;
-        AddSerialDevice(sim->devicePath());
-        RefreshComSelect();
-        SetCtrlVal(child, PanelCom::COMSELECT, 1); // named devices come first
-        InitThread();
-    }
-
-    void TearDown() override {
-        RS232COMThreadStop = 1;
-        RefreshUIThreadStop = 1;
-        WaitOnUserInterface([] { return RS232COMThreadStatue && RefreshUIThreadStatue; });
-        ReleaseThread(RS232COMThreadHandle);
-        ReleaseThread(RefreshUIThreadHandle);
-        RS232COMThreadHandle = RefreshUIThreadHandle = nullptr;
-        if (comConfigure_success_flag == 1)
-            CloseCom(active_comselect);
-        sim->stop();
-        HeadlessSystem::TearDown();
-    }
-
-    // Serves popups (as the UI thread does) until done() holds or the time is up.
-    bool waitFor(const std::function<bool()> &done, int timeoutMs = 8000) {
-        auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        WaitOnUserInterface([&] { return done() || Clock::now() > deadline; });
-        return done();
-    }
-
-    // What the controller saw, for failure messages.
-    std::string requestLog() {
-        std::string text;
-        for (const auto &r : sim->requests())
-            text += std::to_string(r.function) + ":" + std::to_string(r.address) + ":" +
-                    std::to_string(r.countOrValue) + (r.answered ? "" : "(unanswered)") + " ";
-        for (const auto &p : popups)
-            text += "[" + p + "] ";
-        return text;
-    }
-
-    void configure() { FireCtrlEvent(child, PanelCom::CONFIGURE, EVENT_COMMIT); }
-
-    void connect() {
-        configure();
-        ASSERT_EQ(comConfigure_success_flag, 1) << (popups.empty() ? "" : popups.back());
-        ASSERT_TRUE(waitFor([] { return hci_commnication_enable_3421 == 1; }));
-    }
-
-    // Reads the simulator answered, in order, as start addresses.
-    std::vector<int> answeredReads() {
-        std::vector<int> reads;
-        for (const auto &r : sim->requests())
-            if (r.function == 3 && r.answered)
-                reads.push_back(r.address);
-        return reads;
-    }
-
-    int liveReadsSince(long long sinceMs) {
-        int n = 0;
-        for (const auto &r : sim->requests())
-            if (r.function == 3 && r.address == 2748 && r.atMs >= sinceMs && r.answered)
-                ++n;
-        return n;
-    }
-
-    static long long nowMs() {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-                   Clock::now().time_since_epoch())
-            .count();
-    }
-
-    std::unique_ptr<qensim::Simulator> sim;
-};
 
 TEST_F(LinkWithSimulator, HandshakeThenTablesInOrderThenLivePolling) {
     sim->freezeLiveData(true);

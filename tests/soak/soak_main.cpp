@@ -101,7 +101,7 @@ int main(int argc, char *argv[]) {
         popups.push_back(title + ": " + text);
     });
 
-    const char *faults[] = {"none",    "drop",        "delay",     "split", "corrupt",
+    const char *faults[] = {"none",        "drop",      "delay",  "split", "corrupt",
                             "other-slave", "exception", "silent", "none"};
     std::vector<Phase> phases;
     long rssStart = 0, rssEnd = 0;
@@ -129,12 +129,12 @@ int main(int argc, char *argv[]) {
                 }
             }
             JournalCounters after = JournalCountersNow();
-            phase.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-                                .count();
+            phase.seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             phase.accepted = after.repliesAccepted - before.repliesAccepted;
             phase.spoiled = spoiled(after) - spoiled(before);
-            phase.timeOuts = after.timeOuts + after.partialReplies - before.timeOuts -
-                             before.partialReplies;
+            phase.timeOuts =
+                after.timeOuts + after.partialReplies - before.timeOuts - before.partialReplies;
             phase.live = after.liveReplies - before.liveReplies;
             phases.push_back(phase);
         }
@@ -143,9 +143,9 @@ int main(int argc, char *argv[]) {
         long long asked = MonotonicClockMs();
         while (JournalLastReadMs(2608) < asked && MonotonicClockMs() - asked < 10000)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        writeResult = dataItem4[1].value == 19660 ? "arrived (read back 19660 = 3.00 V)"
-                                                  : "LOST (read back " +
-                                                        std::to_string(dataItem4[1].value) + ")";
+        writeResult = dataItem4[1].value == 19660
+                          ? "arrived (read back 19660 = 3.00 V)"
+                          : "LOST (read back " + std::to_string(dataItem4[1].value) + ")";
         rssEnd = residentKb();
         PostToUserInterface([] { QuitCallback(panelMain, 0, EVENT_COMMIT, nullptr, 0, 0); });
     });

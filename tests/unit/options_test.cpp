@@ -47,7 +47,7 @@ TEST(CommandLine, RefusedWithAReason) {
     const Case cases[] = {
         {{"--port"}, "needs a device"},
         {{"--port", ""}, "needs a device"},
-        {{"--port="}, "unknown option: --port="},
+        {{"--port="}, "needs a device"},
         {{"--verbose"}, "unknown option: --verbose"},
         {{"/dev/ttyUSB0"}, "unknown option: /dev/ttyUSB0"},
     };

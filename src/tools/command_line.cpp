@@ -1,0 +1,222 @@
+#include "tools/command_line.h"
+
+#include "app/mainwin.h"
+#include "modbus/link.h"
+#include "platform/rs232lib.h"
+#include "platform/runtime.h"
+#include "platform/userint.h"
+#include "tools/recorder.h"
+#include "tools/workshop.h"
+#include "ui/panels.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+constexpr long long LIVE_WITHIN_MS = 10000;
+
+std::mutex popupMutex;
+std::string lastPopup; // the system's last message, for a failure's reason
+
+void say(const std::string &text) {
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+int fail(int status, const std::string &text) {
+    std::fprintf(stderr, "qentool: %s\n", text.c_str());
+    return status;
+}
+
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Polls op until it is done; progress is printed when it changes.
+template <typename Op> void runToEnd(Op &op, std::string (*progress)(const Op &) = nullptr) {
+    std::string shown;
+    while (!op.poll()) {
+        if (progress && progress(op) != shown)
+            say(shown = progress(op));
+        pause(50);
+    }
+}
+
+// The link live within 10 s of the opening; 0, or the failure's status.
+int waitForLive(const std::string &device) {
+    say("Opening " + device + " and waiting for the controller ...");
+    long long start = MonotonicClockMs();
+    std::string why;
+    while (!LinkIsLive(&why)) {
+        if (comConfigure_success_flag != 1 && MonotonicClockMs() - start > 1000) {
+            std::lock_guard<std::mutex> lock(popupMutex);
+            std::string reason = lastPopup;
+            const std::string failed = "config failed!\n\n";
+            if (reason.rfind(failed, 0) == 0)
+                reason = reason.substr(failed.size());
+            return fail(EXIT_NO_PORT, "cannot open " + device + ": " + reason);
+        }
+        if (MonotonicClockMs() - start > LIVE_WITHIN_MS)
+            return fail(EXIT_NO_ANSWER, "the controller on " + device +
+                                            " does not answer within 10 s (" + why + ")");
+        pause(50);
+    }
+    return 0;
+}
+
+int readTables() {
+    say("Reading the six parameter tables from the controller ...");
+    TableRead read;
+    read.start(0); // the reads made since the program started are fresh ones
+    runToEnd(read);
+    if (!read.ok())
+        return fail(EXIT_NO_ANSWER, "reading the parameters failed: " + read.failure());
+    return 0;
+}
+
+bool readFile(const std::string &path, ParameterFile *file, int *status) {
+    std::string error;
+    if (ReadParameterFile(path, file, &error))
+        return true;
+    *status = fail(EXIT_USAGE, error);
+    return false;
+}
+
+int backup(const AppOptions &o, const std::string &device) {
+    if (int status = readTables())
+        return status;
+    std::string error;
+    if (!WriteParameterFile(o.file, device, &error))
+        return fail(EXIT_USAGE, "cannot save: " + error);
+    say("Saved " + std::to_string(ParameterCatalogue().size()) + " parameters to " + o.file);
+    return 0;
+}
+
+std::string valueLine(const ComparedRegister &r) {
+    return std::to_string(r.info.address) + " " + r.info.label + ": file " +
+           r.info.displayText(r.fileRaw) + ", controller " + r.info.displayText(r.controllerRaw);
+}
+
+int compare(const AppOptions &o) {
+    ParameterFile file;
+    int status = 0;
+    if (!readFile(o.file, &file, &status))
+        return status;
+    if ((status = readTables()))
+        return status;
+    int differ = 0;
+    std::vector<ComparedRegister> rows = CompareWithController(file);
+    for (const ComparedRegister &r : rows)
+        if (r.differs) {
+            ++differ;
+            say("differs: " + valueLine(r));
+        }
+    say(std::to_string(differ) + " of " + std::to_string(rows.size()) +
+        " parameters differ from " + o.file);
+    return differ ? EXIT_DIFFERENT : 0;
+}
+
+std::string restoreProgress(const Restore &r) { return r.progress(); }
+
+int restore(const AppOptions &o) {
+    ParameterFile file;
+    int status = 0;
+    if (!readFile(o.file, &file, &status))
+        return status;
+    if ((status = readTables()))
+        return status;
+    std::vector<ComparedRegister> chosen;
+    for (const ComparedRegister &r : CompareWithController(file)) {
+        if (r.differs && IsTestOrCommandRegister(r.info.address))
+            say("left alone (test or command register): " + valueLine(r));
+        else if (r.differs)
+            chosen.push_back(r);
+    }
+    if (chosen.empty() && !o.store) {
+        say("Nothing to restore: the controller holds the file's values");
+        return 0;
+    }
+    Restore job;
+    job.start(chosen, o.store);
+    runToEnd(job, restoreProgress);
+    int verified = 0;
+    for (const Restore::Line &line : job.lines()) {
+        say(std::to_string(line.reg.info.address) + " " + line.reg.info.label + " = " +
+            line.reg.info.displayText(line.reg.fileRaw) + ": " + line.outcome);
+        verified += line.verified;
+    }
+    if (!job.storeOutcome().empty())
+        say(job.storeOutcome());
+    say("Restored " + std::to_string(verified) + " of " + std::to_string(chosen.size()) +
+        " registers from " + o.file);
+    bool stored = !o.store || job.storeOutcome().rfind("stored", 0) == 0;
+    return job.allVerified() && stored ? 0 : EXIT_WRITE_FAILED;
+}
+
+int record(const AppOptions &o) {
+    Recorder recorder;
+    std::string error;
+    if (!recorder.start(o.file, &error))
+        return fail(EXIT_RECORD_FAILED, error);
+    say("Recording the live data to " + o.file + " for " + std::to_string(o.seconds) + " s ...");
+    long long end = MonotonicClockMs() + static_cast<long long>(o.seconds * 1000);
+    while (MonotonicClockMs() < end) {
+        pause(100);
+        if (!recorder.update(&error))
+            return fail(EXIT_RECORD_FAILED, error);
+    }
+    recorder.update(&error);
+    say("Recorded " + std::to_string(recorder.rows()) + " readings to " + o.file);
+    return 0;
+}
+
+int runJob(const AppOptions &o) {
+    std::string device = SerialDeviceForPort(1);
+    if (int status = waitForLive(device))
+        return status;
+    switch (o.job) {
+    case Job::Backup:
+        return backup(o, device);
+    case Job::Compare:
+        return compare(o);
+    case Job::Restore:
+        return restore(o);
+    case Job::Record:
+        return record(o);
+    case Job::None:
+        break;
+    }
+    return 0;
+}
+
+// The job runs on a thread of its own, started once WinMain has the program up.
+const AppOptions *jobOptions = nullptr;
+std::thread jobThread;
+std::atomic<int> jobStatus{0};
+
+void startJob() {
+    int main = panelMain; // read here, on the UI thread
+    jobThread = std::thread([main] {
+        jobStatus = runJob(*jobOptions);
+        PostToUserInterface([main] { QuitCallback(main, 0, EVENT_COMMIT, nullptr, 0, 0); });
+    });
+}
+
+} // namespace
+
+int RunCommandLineJob(const AppOptions &options, int argc, char *argv[]) {
+    SetPopupHandler([](const std::string &title, const std::string &text) {
+        std::fprintf(stderr, "qentool: [%s] %s\n", title.c_str(), text.c_str());
+        std::lock_guard<std::mutex> lock(popupMutex);
+        lastPopup = text;
+    });
+    jobOptions = &options;
+    SetProgramExtensions({startJob, nullptr});
+    int ended = WinMain(argc, argv, true);
+    if (jobThread.joinable())
+        jobThread.join();
+    SetProgramExtensions({});
+    return ended != 0 ? ended : jobStatus.load();
+}

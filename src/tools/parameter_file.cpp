@@ -1,0 +1,176 @@
+#include "tools/parameter_file.h"
+
+#include "qentool_version.h"
+#include "tools/catalogue.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+QString qs(const std::string &text) { return QString::fromStdString(text); }
+
+// Line and column of a byte offset, for JSON errors.
+std::string position(const QByteArray &text, int offset) {
+    int line = 1, column = 1;
+    for (int i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// A JSON number that is a whole number, within int range.
+bool wholeNumber(const QJsonValue &value, long long *out) {
+    if (!value.isDouble())
+        return false;
+    double d = value.toDouble();
+    if (d != std::floor(d) || std::fabs(d) > 1e9)
+        return false;
+    *out = static_cast<long long>(d);
+    return true;
+}
+
+std::string describe(const RegisterInfo &info) {
+    return "register " + std::to_string(info.address) + " (" + info.label + ")";
+}
+
+bool readEntry(const QJsonValue &value, size_t index, std::map<int, size_t> &seen,
+               SavedRegister *out, std::string *error) {
+    std::string entry = "entry " + std::to_string(index + 1);
+    if (!value.isObject()) {
+        *error = entry + " of \"registers\" is not an object";
+        return false;
+    }
+    QJsonObject object = value.toObject();
+    long long address = 0, raw = 0;
+    if (!wholeNumber(object.value("address"), &address)) {
+        *error = entry + ": \"address\" is missing or not a whole number";
+        return false;
+    }
+    RegisterInfo info;
+    if (!FindParameter(static_cast<int>(address), &info)) {
+        *error = entry + ": register " + std::to_string(address) +
+                 " is not a parameter of the controller";
+        return false;
+    }
+    if (auto twice = seen.find(info.address); twice != seen.end()) {
+        *error = describe(info) + " is listed twice (entries " + std::to_string(twice->second + 1) +
+                 " and " + std::to_string(index + 1) + ")";
+        return false;
+    }
+    seen[info.address] = index;
+    if (!wholeNumber(object.value("raw"), &raw)) {
+        *error = describe(info) + ": \"raw\" is missing or not a whole number";
+        return false;
+    }
+    if (raw < -32768 || raw > 65535) {
+        *error = describe(info) + ": raw value " + std::to_string(raw) +
+                 " does not fit a register (-32768 to 65535)";
+        return false;
+    }
+    *out = {info.address, static_cast<int>(raw)};
+    return true;
+}
+
+} // namespace
+
+bool ReadParameterFile(const std::string &path, ParameterFile *file, std::string *error) {
+    QFile in(qs(path));
+    if (!in.open(QIODevice::ReadOnly)) {
+        *error = path + ": " + in.errorString().toStdString();
+        return false;
+    }
+    QByteArray text = in.readAll();
+    QJsonParseError parse;
+    QJsonDocument document = QJsonDocument::fromJson(text, &parse);
+    if (parse.error != QJsonParseError::NoError) {
+        *error = path + " is not valid JSON: " + parse.errorString().toStdString() + " at " +
+                 position(text, parse.offset);
+        return false;
+    }
+    QJsonObject root = document.object();
+    std::string format = root.value("format").toString().toStdString();
+    if (!document.isObject() || format != PARAMETER_FILE_FORMAT) {
+        *error = path + " is not a qentool parameter file (its \"format\" is \"" + format +
+                 "\", not \"" + PARAMETER_FILE_FORMAT + "\")";
+        return false;
+    }
+    long long version = 0;
+    if (!wholeNumber(root.value("version"), &version) || version < 1) {
+        *error = path + ": \"version\" is missing or not a whole number from 1 up";
+        return false;
+    }
+    if (version > PARAMETER_FILE_VERSION) {
+        *error = path + " was written by a newer qentool (format version " +
+                 std::to_string(version) + "); this one reads version " +
+                 std::to_string(PARAMETER_FILE_VERSION);
+        return false;
+    }
+    if (!root.value("registers").isArray()) {
+        *error = path + ": \"registers\" is missing or not a list";
+        return false;
+    }
+    ParameterFile read;
+    read.saved = root.value("saved").toString().toStdString();
+    read.program = root.value("program").toString().toStdString();
+    read.port = root.value("port").toString().toStdString();
+    QJsonArray registers = root.value("registers").toArray();
+    std::map<int, size_t> seen;
+    for (qsizetype i = 0; i < registers.size(); ++i) {
+        SavedRegister saved;
+        if (!readEntry(registers.at(i), static_cast<size_t>(i), seen, &saved, error)) {
+            *error = path + ": " + *error;
+            return false;
+        }
+        read.registers.push_back(saved);
+    }
+    *file = std::move(read);
+    return true;
+}
+
+bool WriteParameterFile(const std::string &path, const std::string &port, std::string *error) {
+    QJsonArray registers;
+    for (const RegisterInfo &info : ParameterCatalogue()) {
+        double raw = info.item->value;
+        QJsonObject entry;
+        entry["address"] = info.address;
+        entry["table"] = info.table;
+        entry["label"] = qs(info.label);
+        entry["raw"] = static_cast<int>(raw);
+        entry["value"] = std::round(info.display(raw) * 10000.0) / 10000.0;
+        entry["unit"] = qs(info.unit);
+        registers.append(entry);
+    }
+    QJsonObject root;
+    root["format"] = PARAMETER_FILE_FORMAT;
+    root["version"] = PARAMETER_FILE_VERSION;
+    root["saved"] = QDateTime::currentDateTime().toOffsetFromUtc(
+                                                   QDateTime::currentDateTime().offsetFromUtc())
+                        .toString(Qt::ISODate);
+    root["program"] = QString("qentool ") + QENTOOL_VERSION;
+    root["port"] = qs(port);
+    root["registers"] = registers;
+    QSaveFile out(qs(path));
+    if (!out.open(QIODevice::WriteOnly)) {
+        *error = path + ": " + out.errorString().toStdString();
+        return false;
+    }
+    out.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    if (!out.commit()) {
+        *error = path + ": " + out.errorString().toStdString();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,164 @@
+#include "tools/recorder.h"
+
+#include "journal/link_journal.h"
+#include "platform/runtime.h"
+#include "platform/userint.h"
+#include "registers/dataitem.h"
+#include "tools/catalogue.h"
+#include "tools/link_status.h"
+#include "ui/panels.h"
+
+#include <QDateTime>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+constexpr int FIRST_BIT_WORD = 12; // records 12 to 16 of the live table are bit words
+constexpr int LAST_BIT_WORD = 16;
+
+bool isBitWord(int record) { return record >= FIRST_BIT_WORD && record <= LAST_BIT_WORD; }
+
+// A CSV field, quoted when it has to be.
+std::string field(const std::string &text) {
+    if (text.find_first_of(",\"\n") == std::string::npos)
+        return text;
+    std::string quoted = "\"";
+    for (char c : text)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+std::string number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    std::string s = text;
+    while (s.back() == '0')
+        s.pop_back();
+    if (s.back() == '.')
+        s.pop_back();
+    return s == "-0" ? "0" : s;
+}
+
+std::string hex(int word) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X", word & 0xFFFF);
+    return text;
+}
+
+// The local wall time of a moment of the monotonic clock.
+std::string localTime(long long monotonicMs) {
+    QDateTime now = QDateTime::currentDateTime();
+    QDateTime then = now.addMSecs(monotonicMs - MonotonicClockMs());
+    return then.toOffsetFromUtc(then.offsetFromUtc()).toString(Qt::ISODateWithMs).toStdString();
+}
+
+std::string folderOf(const std::string &path) {
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+} // namespace
+
+Recorder::~Recorder() { stop(); }
+
+std::vector<std::string> Recorder::columns() {
+    std::vector<std::string> names = {"time", "ms since start"};
+    for (const RegisterInfo &info : LiveCatalogue())
+        if (!isBitWord(info.record))
+            names.push_back(info.label + (info.unit.empty() ? "" : " (" + info.unit + ")"));
+    // The bit words after the values, named apart (the fault list has three).
+    for (const char *word : {"Input status (hex)", "Output status (hex)", "Fault word 1 (hex)",
+                             "Fault word 2 (hex)", "Fault word 3 (hex)"})
+        names.push_back(word);
+    names.push_back("active faults");
+    return names;
+}
+
+bool Recorder::start(const std::string &path, std::string *error) {
+    stop();
+    path_ = path;
+    folder_ = folderOf(path);
+    file_ = std::fopen(path.c_str(), "w");
+    if (!file_) {
+        *error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    faultNames_.clear();
+    for (int row = 1; row <= 48; ++row) {
+        std::string text;
+        GetTableCellVal(panelMain, PanelMain::TABLE_1, MakePoint(1, row), &text);
+        faultNames_.push_back(text);
+    }
+    rows_ = 0;
+    since_ = JournalNewestSeq();
+    startMs_ = MonotonicClockMs();
+    std::string header;
+    for (const std::string &name : columns())
+        header += (header.empty() ? "" : ",") + field(name);
+    return writeLine(header, error);
+}
+
+bool Recorder::writeLine(const std::string &line, std::string *error) {
+    // A folder taken away under the file (a pulled stick, a removed directory) would let
+    // the rows go into a file nobody can find again.
+    if (access(folder_.c_str(), F_OK) != 0 || access(path_.c_str(), F_OK) != 0) {
+        *error = "recording stopped: " + path_ + " is gone (its folder was removed?)";
+        stop();
+        return false;
+    }
+    if (std::fputs((line + "\n").c_str(), file_) == EOF || std::fflush(file_) != 0) {
+        *error = "recording stopped: " + path_ + ": " + std::strerror(errno);
+        stop();
+        return false;
+    }
+    return true;
+}
+
+bool Recorder::update(std::string *error) {
+    if (!file_)
+        return false;
+    std::vector<RegisterInfo> live = LiveCatalogue();
+    for (const JournalEntry &e : JournalSince(since_)) {
+        since_ = e.seq;
+        bool liveReply = e.event == JournalEvent::Reply && e.result == 1 &&
+                         (e.request[2] << 8 | e.request[3]) == JOURNAL_LIVE_START &&
+                         e.length >= 2 * DATAITEM_OR_NUM + 5;
+        if (!liveReply)
+            continue;
+        std::string line = localTime(e.timeMs) + "," + std::to_string(e.timeMs - startMs_);
+        std::string words;
+        int faults[3] = {};
+        for (const RegisterInfo &info : live) {
+            int i = info.record;
+            int word = static_cast<int16_t>(e.bytes[3 + 2 * i] << 8 | e.bytes[4 + 2 * i]);
+            if (isBitWord(i)) {
+                words += "," + hex(word);
+                if (i >= 14)
+                    faults[i - 14] = word;
+            } else {
+                line += "," + (info.integer ? std::to_string(word) : number(info.display(word)));
+            }
+        }
+        // "overVolt; hall fault": no commas, so the field needs no quotes.
+        std::string active = FaultSummary(faults, faultNames_);
+        auto colon = active.find(": ");
+        active = colon == std::string::npos ? "" : active.substr(colon + 2);
+        for (size_t at = active.find(", "); at != std::string::npos; at = active.find(", ", at))
+            active.replace(at, 2, "; ");
+        line += words + "," + field(active);
+        if (!writeLine(line, error))
+            return false;
+        ++rows_;
+    }
+    return true;
+}
+
+void Recorder::stop() {
+    if (file_)
+        std::fclose(file_);
+    file_ = nullptr;
+}

@@ -1,0 +1,38 @@
+// The live-data recorder: one CSV row for every accepted live reply, in the order they
+// came, each flushed as it is written, so a crash loses at most the row being written.
+// Columns: ISO 8601 local time with milliseconds, milliseconds since the start, every
+// live value in the main window's units, the five bit words in hexadecimal, the active
+// faults by name. A full disk or a vanished folder stops it with a message.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class Recorder {
+  public:
+    ~Recorder();
+    // Creates the file and writes the header row. false with a message.
+    bool start(const std::string &path, std::string *error);
+    // Writes the rows of the live replies accepted since the last call. false, with the
+    // recording stopped, when the file cannot take them.
+    bool update(std::string *error);
+    void stop();
+    bool recording() const { return file_ != nullptr; }
+    uint64_t rows() const { return rows_; }
+    const std::string &path() const { return path_; }
+
+    // The header row's columns.
+    static std::vector<std::string> columns();
+
+  private:
+    bool writeLine(const std::string &line, std::string *error);
+    std::FILE *file_ = nullptr;
+    std::string path_;
+    std::string folder_;
+    uint64_t since_ = 0;
+    uint64_t rows_ = 0;
+    long long startMs_ = 0;
+    std::vector<std::string> faultNames_;
+};

@@ -1,0 +1,113 @@
+#include "tools/workshop.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+bool sameWord(int a, int b) { return (a & 0xFFFF) == (b & 0xFFFF); }
+
+} // namespace
+
+bool IsTestOrCommandRegister(int address) { return address >= 2650 && address <= 2662; }
+
+std::vector<ComparedRegister> CompareWithController(const ParameterFile &file) {
+    std::vector<ComparedRegister> rows;
+    for (const SavedRegister &saved : file.registers) {
+        ComparedRegister row;
+        if (!FindParameter(saved.address, &row.info))
+            continue;
+        row.fileRaw = saved.raw;
+        row.controllerRaw = static_cast<int>(row.info.item->value);
+        row.differs = !sameWord(row.fileRaw, row.controllerRaw);
+        rows.push_back(row);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
+        return a.differs != b.differs ? a.differs : a.info.address < b.info.address;
+    });
+    return rows;
+}
+
+void Restore::start(const std::vector<ComparedRegister> &chosen, bool store) {
+    lines_.clear();
+    store_ = store;
+    storeOutcome_.clear();
+    std::vector<SavedRegister> writes;
+    for (const ComparedRegister &reg : chosen) {
+        lines_.push_back({reg, "waiting", false});
+        writes.push_back({reg.info.address, reg.fileRaw});
+    }
+    writes_.start(writes);
+    phase_ = Phase::Writing;
+}
+
+bool Restore::allVerified() const {
+    return std::all_of(lines_.begin(), lines_.end(), [](const Line &l) { return l.verified; });
+}
+
+bool Restore::poll() {
+    switch (phase_) {
+    case Phase::Writing:
+        if (!writes_.poll())
+            return false;
+        for (size_t i = 0; i < lines_.size(); ++i)
+            lines_[i].outcome = writes_.outcomes()[i].text();
+        readBack_.start();
+        phase_ = Phase::Verifying;
+        return false;
+    case Phase::Verifying: {
+        if (!readBack_.poll())
+            return false;
+        for (size_t i = 0; i < lines_.size(); ++i) {
+            Line &line = lines_[i];
+            if (writes_.outcomes()[i].result != WriteResult::Written)
+                continue;
+            if (!readBack_.ok()) {
+                line.outcome = "written, not read back: " + readBack_.failure();
+                continue;
+            }
+            int now = static_cast<int>(line.reg.info.item->value);
+            line.verified = sameWord(now, line.reg.fileRaw);
+            line.outcome = line.verified ? "written and verified"
+                                         : "read back different: " +
+                                               line.reg.info.displayText(now) + ", not " +
+                                               line.reg.info.displayText(line.reg.fileRaw);
+        }
+        if (store_ && allVerified()) {
+            storeWrite_.start({{PARAMETER_STORE_REGISTER, 1}});
+            phase_ = Phase::Storing;
+            return false;
+        }
+        if (store_)
+            storeOutcome_ = "not stored: not every register was verified";
+        phase_ = Phase::Done;
+        return true;
+    }
+    case Phase::Storing:
+        if (!storeWrite_.poll())
+            return false;
+        storeOutcome_ = storeWrite_.outcomes()[0].result == WriteResult::Written
+                            ? "stored: the controller keeps these values over a power cycle"
+                            : "parameter store " + storeWrite_.outcomes()[0].text();
+        phase_ = Phase::Done;
+        return true;
+    case Phase::Done:
+        return true;
+    }
+    return true;
+}
+
+std::string Restore::progress() const {
+    switch (phase_) {
+    case Phase::Writing:
+        return "writing: " + std::to_string(writes_.done()) + " of " +
+               std::to_string(lines_.size()) + " answered";
+    case Phase::Verifying:
+        return "reading back: " + std::to_string(readBack_.done()) + " of 6 tables";
+    case Phase::Storing:
+        return "storing the parameters in the controller";
+    case Phase::Done:
+        return "done";
+    }
+    return {};
+}

@@ -1,0 +1,56 @@
+// The workshop's jobs on the parameters: compare a file with the controller, and restore
+// a file onto it, each register written, read back and reported on.
+#pragma once
+
+#include "tools/catalogue.h"
+#include "tools/parameter_file.h"
+#include "tools/transfers.h"
+
+#include <string>
+#include <vector>
+
+// The test-mode and command registers (2650-2662): restored only when asked for one by one.
+bool IsTestOrCommandRegister(int address);
+// The parameter store command: register 2655, value 1.
+constexpr int PARAMETER_STORE_REGISTER = 2655;
+
+struct ComparedRegister {
+    RegisterInfo info;
+    int fileRaw = 0;
+    int controllerRaw = 0; // as just read from the controller
+    bool differs = false;
+};
+
+// The file's registers against the values the tables hold (just read from the
+// controller): differences first, then the rest, each group in register order.
+std::vector<ComparedRegister> CompareWithController(const ParameterFile &file);
+
+// Restore: the chosen registers written, all six tables read back, each register
+// reported; then, if asked for and every register was verified, the parameter store.
+class Restore {
+  public:
+    void start(const std::vector<ComparedRegister> &chosen, bool store);
+    // true once everything has an outcome.
+    bool poll();
+
+    struct Line {
+        ComparedRegister reg;
+        std::string outcome; // "written and verified", "refused by the controller (...)", ...
+        bool verified = false;
+    };
+    const std::vector<Line> &lines() const { return lines_; }
+    bool allVerified() const;
+    // "" when not asked for, else what became of the store command.
+    const std::string &storeOutcome() const { return storeOutcome_; }
+    // "writing 3 of 12", "reading back", "storing", "done".
+    std::string progress() const;
+
+  private:
+    enum class Phase { Writing, Verifying, Storing, Done } phase_ = Phase::Done;
+    std::vector<Line> lines_;
+    bool store_ = false;
+    RegisterWrites writes_;
+    TableRead readBack_;
+    RegisterWrites storeWrite_;
+    std::string storeOutcome_;
+};

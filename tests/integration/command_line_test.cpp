@@ -1,0 +1,154 @@
+// qentool's command-line jobs as a script runs them: the real program, headless, against
+// the simulator; their exit statuses and one-line results.
+#include "sim/simulator.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+struct JobRun {
+    int status = -1;
+    std::string output; // standard output and error together
+};
+
+// Runs qentool with args, no display at all, and waits for it.
+JobRun qentool(const std::vector<std::string> &args, const std::string &outputPath) {
+    std::vector<std::string> all = {QENTOOL_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (auto &a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e) {
+        std::string var = *e;
+        if (var.rfind("DISPLAY=", 0) != 0 && var.rfind("QT_QPA_PLATFORM=", 0) != 0 &&
+            var.rfind("WAYLAND_DISPLAY=", 0) != 0)
+            env.push_back(var);
+    }
+    std::vector<char *> envp;
+    for (auto &e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid = -1;
+    JobRun run;
+    if (posix_spawn(&pid, all[0].c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    QFile out(QString::fromStdString(outputPath));
+    out.open(QIODevice::ReadOnly);
+    run.output = out.readAll().toStdString();
+    return run;
+}
+
+class CommandLine : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        qensim::Options options;
+        options.lineTiming = true;
+        options.link = dir.filePath("tty").toStdString();
+        sim = std::make_unique<qensim::Simulator>(options);
+        std::string error;
+        ASSERT_TRUE(sim->start(&error)) << error;
+    }
+    JobRun run(std::vector<std::string> args) {
+        return qentool(args, dir.filePath("output.txt").toStdString());
+    }
+    std::string file(const char *name) { return dir.filePath(name).toStdString(); }
+    QTemporaryDir dir;
+    std::unique_ptr<qensim::Simulator> sim;
+};
+
+TEST_F(CommandLine, BackupCompareRestoreRecord) {
+    std::string port = sim->devicePath();
+    JobRun backup = run({"--port", port, "--backup", file("saved.json")});
+    ASSERT_EQ(backup.status, 0) << backup.output;
+    EXPECT_NE(backup.output.find("Saved 70 parameters to "), std::string::npos) << backup.output;
+
+    JobRun same = run({"--port", port, "--compare", file("saved.json")});
+    EXPECT_EQ(same.status, 0) << same.output;
+    EXPECT_NE(same.output.find("0 of 70 parameters differ"), std::string::npos);
+
+    sim->setReg(2550, 61);
+    JobRun differs = run({"--port", port, "--compare", file("saved.json")});
+    EXPECT_EQ(differs.status, 1) << differs.output;
+    EXPECT_NE(differs.output.find("differs: 2550 Over volt: file 60.00 V, controller 61.00 V"),
+              std::string::npos)
+        << differs.output;
+
+    sim->refuseWrites(2550);
+    JobRun refused = run({"--port", port, "--restore", file("saved.json"), "--store"});
+    EXPECT_EQ(refused.status, 5) << refused.output;
+    EXPECT_NE(refused.output.find("2550 Over volt = 60.00 V: refused by the controller "
+                                  "(illegal data value)"),
+              std::string::npos)
+        << refused.output;
+    EXPECT_EQ(sim->writesTo(2655), 0); // nothing stored after a refusal
+
+    sim->refuseWrites(2550, false);
+    JobRun restored = run({"--port", port, "--restore", file("saved.json")});
+    EXPECT_EQ(restored.status, 0) << restored.output;
+    EXPECT_EQ(sim->reg(2550), 60);
+
+    JobRun record = run({"--port", port, "--record", file("ride.csv"), "--seconds", "2"});
+    EXPECT_EQ(record.status, 0) << record.output;
+    EXPECT_NE(record.output.find("Recorded "), std::string::npos) << record.output;
+    QFile csv(dir.filePath("ride.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_GE(csv.readAll().count('\n'), 3); // the header and some readings
+}
+
+TEST_F(CommandLine, FailuresEndWithTheirStatusAndSayWhy) {
+    QFile bad(dir.filePath("bad.json"));
+    bad.open(QIODevice::WriteOnly);
+    bad.write("{\"format\": \"qentool-parameters\", \"version\": 1, \"registers\": "
+              "[{\"address\": 2550, \"raw\": 70000}]}");
+    bad.close();
+    std::string port = sim->devicePath();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char *says;
+    };
+    const Case cases[] = {
+        {{"--backup", file("x.json")}, 2, "a job needs the controller's port"},
+        {{"--port", port, "--record", file("x.csv")}, 2, "--record needs --seconds"},
+        {{"--port", port, "--restore", file("bad.json")}, 2,
+         "register 2550 (Over volt): raw value 70000 does not fit"},
+        {{"--port", file("no-such-tty"), "--backup", file("x.json")}, 3, "cannot open "},
+    };
+    for (const auto &c : cases) {
+        JobRun r = run(c.args);
+        SCOPED_TRACE(c.says);
+        EXPECT_EQ(r.status, c.status) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    }
+    EXPECT_EQ(sim->writesTo(2550), 0); // nothing written from a bad file
+    sim->setFault(qensim::Fault::Silent);
+    JobRun silent = run({"--port", port, "--backup", file("x.json")});
+    EXPECT_EQ(silent.status, 4) << silent.output;
+    EXPECT_NE(silent.output.find("does not answer within 10 s"), std::string::npos);
+    EXPECT_FALSE(QFile::exists(dir.filePath("x.json")));
+}
+
+} // namespace

@@ -1,0 +1,181 @@
+// The workshop's jobs against the simulator: backup, compare and restore on the real
+// engine; the recorder's rows; and the command-line modes as the program runs them.
+#include "journal/link_journal.h"
+#include "support/simulator_link.h"
+#include "tools/recorder.h"
+#include "tools/workshop.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+class Workshop : public SimulatorLink {
+  protected:
+    void SetUp() override {
+        SimulatorLink::SetUp();
+        ASSERT_TRUE(dir.isValid());
+    }
+    std::string path(const char *name) const { return dir.filePath(name).toStdString(); }
+    // Runs a job's steps until done, serving popups as the UI thread would.
+    template <typename Op> void finish(Op &op, int timeoutMs = 120000) {
+        ASSERT_TRUE(waitFor([&] { return op.poll(); }, timeoutMs));
+    }
+    void readTables() {
+        TableRead read;
+        read.start();
+        finish(read);
+        ASSERT_TRUE(read.ok()) << read.failure();
+    }
+    std::vector<int> differing(const ParameterFile &file) {
+        std::vector<int> addresses;
+        for (const ComparedRegister &r : CompareWithController(file))
+            if (r.differs)
+                addresses.push_back(r.info.address);
+        return addresses;
+    }
+    QTemporaryDir dir;
+};
+
+// Backup, change registers in the controller, compare lists exactly those, restore, and
+// the controller holds the file's values again; one refused write is reported and the
+// rest still restored.
+TEST_F(Workshop, BackupCompareRestore) {
+    connect();
+    ASSERT_TRUE(waitFor([] { return LinkIsLive(nullptr); }));
+    long long started = nowMs();
+    readTables();
+    std::string error;
+    ASSERT_TRUE(WriteParameterFile(path("backup.json"), sim->devicePath(), &error)) << error;
+    std::printf("full backup: %lld ms\n", nowMs() - started);
+    ParameterFile file;
+    ASSERT_TRUE(ReadParameterFile(path("backup.json"), &file, &error)) << error;
+    ASSERT_EQ(file.registers.size(), 70u);
+
+    const int changed[] = {2549, 2609, 2635, 2652};
+    for (int address : changed)
+        sim->setReg(address, static_cast<uint16_t>(sim->reg(address) + 7));
+    readTables();
+    EXPECT_EQ(differing(file), std::vector<int>(std::begin(changed), std::end(changed)));
+
+    sim->refuseWrites(2635); // "Speed limit mode select": the controller will not take it
+    std::vector<ComparedRegister> chosen;
+    for (const ComparedRegister &r : CompareWithController(file))
+        if (r.differs && !IsTestOrCommandRegister(r.info.address))
+            chosen.push_back(r);
+    ASSERT_EQ(chosen.size(), 3u); // 2652 is a test register: left alone by default
+    Restore restore;
+    started = nowMs();
+    restore.start(chosen, true);
+    finish(restore);
+    std::map<int, std::string> outcomes;
+    for (const Restore::Line &line : restore.lines())
+        outcomes[line.reg.info.address] = line.outcome;
+    EXPECT_EQ(outcomes[2549], "written and verified");
+    EXPECT_EQ(outcomes[2609], "written and verified");
+    EXPECT_EQ(outcomes[2635], "refused by the controller (illegal data value)");
+    EXPECT_EQ(restore.storeOutcome(), "not stored: not every register was verified");
+    EXPECT_EQ(sim->writesTo(2655), 0);
+    for (int address : {2549, 2609}) {
+        RegisterInfo info;
+        FindParameter(address, &info);
+        int saved = 0;
+        for (const SavedRegister &r : file.registers)
+            if (r.address == address)
+                saved = r.raw;
+        EXPECT_EQ(sim->reg(address), saved) << address;
+    }
+
+    // The controller takes it now: restored and stored, and the comparison is equal.
+    sim->refuseWrites(2635, false);
+    readTables();
+    chosen.clear();
+    for (const ComparedRegister &r : CompareWithController(file))
+        if (r.differs)
+            chosen.push_back(r); // the test register too, chosen by hand
+    restore.start(chosen, true);
+    finish(restore);
+    EXPECT_TRUE(restore.allVerified());
+    EXPECT_EQ(restore.storeOutcome(),
+              "stored: the controller keeps these values over a power cycle");
+    EXPECT_EQ(sim->writesTo(2655), 1);
+    std::printf("restore of %zu registers with read-back and store: %lld ms\n", chosen.size(),
+                nowMs() - started);
+    readTables();
+    EXPECT_TRUE(differing(file).empty());
+}
+
+// Every row of the recording: as many fields as the header, the live values as the
+// controller holds them, in the main window's units.
+TEST_F(Workshop, RecorderRowsMatchTheController) {
+    sim->freezeLiveData(true);
+    sim->setReg(2749, 2621);   // 47.99 V
+    sim->setReg(2757, 345);    // rpm
+    sim->setReg(2759, 9830);   // 1.50 V throttle
+    sim->setReg(2762, 0x1002); // overVolt, hall fault
+    connect();
+    ASSERT_TRUE(waitFor([] { return LinkIsLive(nullptr); }));
+    Recorder recorder;
+    std::string error;
+    ASSERT_TRUE(recorder.start(path("ride.csv"), &error)) << error;
+    ASSERT_TRUE(waitFor([&] {
+        recorder.update(&error);
+        return recorder.rows() >= 4;
+    }));
+    recorder.stop();
+    QFile in(dir.filePath("ride.csv"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(in.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 5);
+    QStringList header = lines[0].split(',');
+    EXPECT_EQ(header.size(), static_cast<qsizetype>(Recorder::columns().size()));
+    EXPECT_EQ(header[0], "time");
+    int battery = header.indexOf("Battery voltage (V)");
+    int speed = header.indexOf("Motor speed (RPM)");
+    int throttle = header.indexOf("Throttle voltage (V)");
+    int fault1 = header.indexOf("Fault word 1 (hex)");
+    ASSERT_TRUE(battery > 0 && speed > 0 && throttle > 0 && fault1 > 0) << lines[0].toStdString();
+    long long lastMs = -1;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i].toStdString());
+        QStringList fields = lines[i].split(',');
+        ASSERT_EQ(fields.size(), header.size());
+        EXPECT_TRUE(QDateTime::fromString(fields[0], Qt::ISODateWithMs).isValid());
+        long long ms = fields[1].toLongLong();
+        EXPECT_GT(ms, lastMs);
+        lastMs = ms;
+        EXPECT_NEAR(fields[battery].toDouble(), 2621 * 600.0 / 32767, 0.001);
+        EXPECT_EQ(fields[speed].toDouble(), 345);
+        EXPECT_NEAR(fields[throttle].toDouble(), 1.5, 0.001);
+        EXPECT_EQ(fields[fault1], "0x1002");
+        EXPECT_EQ(fields.last().toStdString(), "overVolt; hall fault");
+    }
+}
+
+// A full disk, or a folder taken away while recording: the recording stops and says so.
+TEST_F(Workshop, RecorderStopsWhenItsFileCannotTakeARow) {
+    connect();
+    ASSERT_TRUE(waitFor([] { return LinkIsLive(nullptr); }));
+    Recorder recorder;
+    std::string error;
+    EXPECT_FALSE(recorder.start("/dev/full", &error));
+    EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+    EXPECT_FALSE(recorder.recording());
+
+    QDir sub(dir.filePath("stick"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("stick"));
+    ASSERT_TRUE(recorder.start(sub.filePath("ride.csv").toStdString(), &error)) << error;
+    ASSERT_TRUE(sub.removeRecursively()); // the stick is pulled
+    EXPECT_TRUE(waitFor([&] { return !recorder.update(&error); }));
+    EXPECT_NE(error.find("recording stopped"), std::string::npos) << error;
+    EXPECT_FALSE(recorder.recording());
+}
+
+} // namespace
