@@ -60,6 +60,7 @@ void countReply(Journal &j, const JournalEntry &entry) {
     switch (entry.result) {
     case 1: // read reply stored
         ++c.repliesAccepted;
+        c.lastAcceptedMs = entry.timeMs;
         j.lastRead[startOf(entry.request.data())] = entry.timeMs;
         if (isLiveRead(entry.request.data())) {
             ++c.liveReplies;
@@ -72,6 +73,7 @@ void countReply(Journal &j, const JournalEntry &entry) {
     case 0:  // password accepted
     case -4: // write echoed
         ++c.repliesAccepted;
+        c.lastAcceptedMs = entry.timeMs;
         break;
     case -1:
         ++c.foreignSlave;

@@ -54,6 +54,7 @@ struct JournalCounters {
     uint64_t portsLost = 0;
     long long lastLiveReplyMs = -1; // last accepted reply to the live-data read
     long long lastReplyMs = -1;     // last reply of any kind
+    long long lastAcceptedMs = -1;  // last accepted reply of any kind (reads, echoes)
     long long openedMs = -1;        // when the port was last opened
     double livePerSecond = 0.0;     // accepted live replies a second, over the last 10 s
     uint64_t liveReplies = 0;

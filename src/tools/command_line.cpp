@@ -32,7 +32,9 @@ int fail(int status, const std::string &text) {
     return status;
 }
 
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void pause(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 // Polls op until it is done; progress is printed when it changes.
 template <typename Op> void runToEnd(Op &op, std::string (*progress)(const Op &) = nullptr) {
@@ -44,12 +46,13 @@ template <typename Op> void runToEnd(Op &op, std::string (*progress)(const Op &)
     }
 }
 
-// The link live within 10 s of the opening; 0, or the failure's status.
-int waitForLive(const std::string &device) {
+// The controller answering (and, for a recording, its live readings coming) within 10 s
+// of the opening; 0, or the failure's status.
+int waitForLive(const std::string &device, bool readings) {
     say("Opening " + device + " and waiting for the controller ...");
     long long start = MonotonicClockMs();
     std::string why;
-    while (!LinkIsLive(&why)) {
+    while (!(readings ? LiveReadingsComing(&why) : ControllerAnswers(&why))) {
         if (comConfigure_success_flag != 1 && MonotonicClockMs() - start > 1000) {
             std::lock_guard<std::mutex> lock(popupMutex);
             std::string reason = lastPopup;
@@ -113,12 +116,14 @@ int compare(const AppOptions &o) {
             ++differ;
             say("differs: " + valueLine(r));
         }
-    say(std::to_string(differ) + " of " + std::to_string(rows.size()) +
-        " parameters differ from " + o.file);
+    say(std::to_string(differ) + " of " + std::to_string(rows.size()) + " parameters differ from " +
+        o.file);
     return differ ? EXIT_DIFFERENT : 0;
 }
 
-std::string restoreProgress(const Restore &r) { return r.progress(); }
+std::string restoreProgress(const Restore &r) {
+    return r.progress();
+}
 
 int restore(const AppOptions &o) {
     ParameterFile file;
@@ -174,7 +179,7 @@ int record(const AppOptions &o) {
 
 int runJob(const AppOptions &o) {
     std::string device = SerialDeviceForPort(1);
-    if (int status = waitForLive(device))
+    if (int status = waitForLive(device, o.job == Job::Record))
         return status;
     switch (o.job) {
     case Job::Backup:

@@ -89,7 +89,11 @@ LinkState DescribeLink(const LinkFacts &f) {
         return {"Waiting for the controller to accept the password", false};
     bool liveSinceOpening = c.lastLiveReplyMs >= 0 && c.lastLiveReplyMs >= c.openedMs;
     if (liveSinceOpening && f.nowMs - c.lastLiveReplyMs <= LIVE_STALE_AFTER_MS)
-        return {"Live — " + rate(c.livePerSecond) + " readings/s", true};
+        return {"Live — " + rate(c.livePerSecond) + " readings/s", true, true};
+    // The parameter tables go first: the controller answers, the live block waits its turn.
+    bool answered = c.lastAcceptedMs >= 0 && c.lastAcceptedMs >= c.openedMs;
+    if (answered && f.nowMs - c.lastAcceptedMs <= LIVE_STALE_AFTER_MS)
+        return {"Live — reading the parameter tables", false, true};
     long long since = liveSinceOpening ? c.lastLiveReplyMs : std::max(c.openedMs, 0LL);
     std::string silent = seconds(f.nowMs - since);
     if (f.lastRefusal != 0)

@@ -29,7 +29,8 @@ struct LinkFacts {
 
 struct LinkState {
     std::string text;
-    bool live = false; // the live readings are current
+    bool live = false;      // the live readings are current
+    bool answering = false; // the controller answers (a parameter read counts too)
 };
 
 LinkState DescribeLink(const LinkFacts &facts);

@@ -15,7 +15,9 @@
 
 namespace {
 
-QString qs(const std::string &text) { return QString::fromStdString(text); }
+QString qs(const std::string &text) {
+    return QString::fromStdString(text);
+}
 
 // Line and column of a byte offset, for JSON errors.
 std::string position(const QByteArray &text, int offset) {
@@ -156,8 +158,8 @@ bool WriteParameterFile(const std::string &path, const std::string &port, std::s
     QJsonObject root;
     root["format"] = PARAMETER_FILE_FORMAT;
     root["version"] = PARAMETER_FILE_VERSION;
-    root["saved"] = QDateTime::currentDateTime().toOffsetFromUtc(
-                                                   QDateTime::currentDateTime().offsetFromUtc())
+    root["saved"] = QDateTime::currentDateTime()
+                        .toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc())
                         .toString(Qt::ISODate);
     root["program"] = QString("qentool ") + QENTOOL_VERSION;
     root["port"] = qs(port);

@@ -20,7 +20,9 @@ namespace {
 constexpr int FIRST_BIT_WORD = 12; // records 12 to 16 of the live table are bit words
 constexpr int LAST_BIT_WORD = 16;
 
-bool isBitWord(int record) { return record >= FIRST_BIT_WORD && record <= LAST_BIT_WORD; }
+bool isBitWord(int record) {
+    return record >= FIRST_BIT_WORD && record <= LAST_BIT_WORD;
+}
 
 // A CSV field, quoted when it has to be.
 std::string field(const std::string &text) {
@@ -63,7 +65,9 @@ std::string folderOf(const std::string &path) {
 
 } // namespace
 
-Recorder::~Recorder() { stop(); }
+Recorder::~Recorder() {
+    stop();
+}
 
 std::vector<std::string> Recorder::columns() {
     std::vector<std::string> names = {"time", "ms since start"};

@@ -72,10 +72,14 @@ StatusBar::StatusBar(QWidget *parent) : QFrame(parent) {
     link_ = new ElidedLabel(this, "STATUS_LINK", 200, false);
     faults_ = new ElidedLabel(this, "STATUS_FAULTS", 100, true);
     write_ = new ElidedLabel(this, "STATUS_WRITE", 100, true);
+    recording_ = new ElidedLabel(this, "STATUS_RECORDING", 100, false);
+    recording_->setLook(QColor(0xb0, 0x00, 0x00), true);
+    recording_->hide();
     layout->addWidget(port_);
     layout->addWidget(link_);
     layout->addWidget(faults_, 2);
     layout->addWidget(write_, 3);
+    layout->addWidget(recording_);
     faults_->setCursor(Qt::PointingHandCursor);
     faults_->installEventFilter(this);
 }
@@ -98,6 +102,11 @@ void StatusBar::setFaults(const std::string &text, bool current) {
 
 void StatusBar::setLastWrite(const std::string &text) {
     write_->setText(text);
+}
+
+void StatusBar::setRecording(const std::string &text) {
+    recording_->setText(text);
+    recording_->setVisible(!text.empty());
 }
 
 bool StatusBar::eventFilter(QObject *watched, QEvent *event) {

@@ -17,6 +17,8 @@ class StatusBar : public QFrame {
     void setLink(const std::string &text, bool live);
     void setFaults(const std::string &text, bool current);
     void setLastWrite(const std::string &text);
+    // "Recording ride.csv: 120 rows"; "" hides it.
+    void setRecording(const std::string &text);
     std::function<void()> onFaultsClicked;
 
   protected:
@@ -27,4 +29,5 @@ class StatusBar : public QFrame {
     ElidedLabel *link_;
     ElidedLabel *faults_;
     ElidedLabel *write_;
+    ElidedLabel *recording_;
 };

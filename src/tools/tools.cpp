@@ -9,8 +9,11 @@
 #include "platform/runtime.h"
 #include "platform/userint.h"
 #include "registers/dataitem.h"
+#include "tools/file_chooser.h"
 #include "tools/link_status.h"
+#include "tools/parameter_window.h"
 #include "tools/reconnect.h"
+#include "tools/recorder.h"
 #include "tools/stale_marking.h"
 #include "tools/status_bar.h"
 #include "ui/panels.h"
@@ -62,6 +65,7 @@ class Tools : public QObject {
             layout->addWidget(statusBar_);
         statusBar_->onFaultsClicked = [this] { showFirstFault(); };
         linkStatus_ = new LinkStatusWindow(main);
+        parameters_ = new ParameterWindow(main);
         addMenu(main);
         timer_.setInterval(250);
         connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
@@ -69,8 +73,10 @@ class Tools : public QObject {
         tick();
     }
     ~Tools() override {
+        recorder_.stop();
         delete statusBar_;
         delete linkStatus_;
+        delete parameters_;
         delete menu_;
     }
 
@@ -107,6 +113,7 @@ class Tools : public QObject {
         statusBar_->setLastWrite(view_.lastWrite);
         if (linkStatus_->isVisible())
             linkStatus_->refresh();
+        record();
     }
 
     ToolsView view() const { return view_; }
@@ -136,6 +143,44 @@ class Tools : public QObject {
         return refusal_;
     }
 
+    // The recorder takes the rows that came since the last tick.
+    void record() {
+        if (!recorder_.recording())
+            return;
+        std::string error;
+        if (!recorder_.update(&error)) {
+            stopRecording();
+            QMessageBox::warning(PanelWidget(panelMain), "Record live data",
+                                 QString::fromStdString(error));
+            return;
+        }
+        std::string file = recorder_.path().substr(recorder_.path().find_last_of('/') + 1);
+        statusBar_->setRecording("Recording " + file + ": " + std::to_string(recorder_.rows()) +
+                                 " rows");
+    }
+
+    void toggleRecording() {
+        if (recorder_.recording())
+            return stopRecording();
+        std::string path = ChooseFile(FilePurpose::Recording, PanelWidget(panelMain));
+        if (path.empty())
+            return;
+        std::string error;
+        if (!recorder_.start(path, &error)) {
+            QMessageBox::warning(PanelWidget(panelMain), "Record live data",
+                                 QString::fromStdString("Cannot record: " + error));
+            return;
+        }
+        recordAction_->setText("Stop recording");
+        record();
+    }
+
+    void stopRecording() {
+        recorder_.stop();
+        recordAction_->setText("Record live data…");
+        statusBar_->setRecording("");
+    }
+
     void showFirstFault() {
         int words[3] = {static_cast<int>(dataItemOR[14].value),
                         static_cast<int>(dataItemOR[15].value),
@@ -163,11 +208,39 @@ class Tools : public QObject {
             linkStatus_->raise();
             linkStatus_->activateWindow();
         });
+        menu_->addSeparator();
+        add("TOOLS_SAVE", "Save parameters…", [this] {
+            std::string path = ChooseFile(FilePurpose::SaveParameters, PanelWidget(panelMain));
+            if (!path.empty())
+                parameters_->startSave(path, portText());
+        });
+        add("TOOLS_COMPARE", "Compare with file…", [this] {
+            std::string path = ChooseFile(FilePurpose::OpenParameters, PanelWidget(panelMain));
+            if (!path.empty())
+                parameters_->startCompare(path);
+        });
+        add("TOOLS_RESTORE", "Restore from file…", [this] {
+            std::string path = ChooseFile(FilePurpose::OpenParameters, PanelWidget(panelMain));
+            if (!path.empty())
+                parameters_->startRestore(path);
+        });
+        menu_->addSeparator();
+        recordAction_ = add("TOOLS_RECORD", "Record live data…", [this] { toggleRecording(); });
+    }
+
+    QAction *add(const char *name, const char *text, std::function<void()> run) {
+        QAction *action = menu_->addAction(text);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, std::move(run));
+        return action;
     }
 
     StatusBar *statusBar_ = nullptr;
     LinkStatusWindow *linkStatus_ = nullptr;
+    ParameterWindow *parameters_ = nullptr;
     QMenu *menu_ = nullptr;
+    QAction *recordAction_ = nullptr;
+    Recorder recorder_;
     ReconnectWatcher reconnect_;
     WriteReport writes_;
     StaleMarking stale_;

@@ -17,7 +17,9 @@ constexpr long long WRITE_LIMIT_MS = 120000;
 
 const char *pageNames[] = {"BASIC", "TEMP", "FUNC", "THROTTLE", "MOTOR", "DEBUG"};
 
-int startOf(const JournalEntry &e) { return e.request[2] << 8 | e.request[3]; }
+int startOf(const JournalEntry &e) {
+    return e.request[2] << 8 | e.request[3];
+}
 
 bool isOutcome(const JournalEntry &e) {
     return e.event == JournalEvent::Reply || e.event == JournalEvent::TimeOut;
@@ -32,13 +34,28 @@ std::string meaning(int result) {
 
 } // namespace
 
-bool LinkIsLive(std::string *why) {
+namespace {
+
+LinkState linkNow() {
     LinkFacts facts;
     facts.nowMs = MonotonicClockMs();
     facts.port = comConfigure_success_flag == 1 ? PortStatus::Open : PortStatus::Closed;
     facts.passwordAccepted = hci_commnication_enable_3421 == 1;
     facts.counters = JournalCountersNow();
-    LinkState state = DescribeLink(facts);
+    return DescribeLink(facts);
+}
+
+} // namespace
+
+bool ControllerAnswers(std::string *why) {
+    LinkState state = linkNow();
+    if (why)
+        *why = state.text;
+    return state.answering;
+}
+
+bool LiveReadingsComing(std::string *why) {
+    LinkState state = linkNow();
     if (why)
         *why = state.text;
     return state.live;
@@ -161,7 +178,7 @@ bool RegisterWrites::poll() {
                 o.result = WriteResult::NoAnswer;
             } else if (sent_[i] && e.event == JournalEvent::Reply) {
                 o.code = e.result;
-                o.result = e.result == UNPACK_WRITE_ECHOED  ? WriteResult::Written
+                o.result = e.result == UNPACK_WRITE_ECHOED    ? WriteResult::Written
                            : e.result <= -5 && e.result >= -8 ? WriteResult::Refused
                                                               : WriteResult::Spoiled;
             }

@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
-// Whether the live data comes in now; if not, why not ("No answer for 4 s").
-bool LinkIsLive(std::string *why);
+// Whether the controller answers now (live readings, or the parameter tables being read);
+// if not, why not ("No answer for 4 s").
+bool ControllerAnswers(std::string *why);
+// Whether live readings come in now.
+bool LiveReadingsComing(std::string *why);
 
 // A fresh read of all six parameter tables.
 class TableRead {
@@ -48,7 +51,7 @@ struct WriteOutcome {
     int address = 0;
     int raw = 0;
     WriteResult result = WriteResult::Pending;
-    int code = 0; // the decoder's result code of a refused or spoiled answer
+    int code = 0;             // the decoder's result code of a refused or spoiled answer
     std::string text() const; // "refused by the controller (illegal data value)"
 };
 

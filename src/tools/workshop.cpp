@@ -5,11 +5,15 @@
 
 namespace {
 
-bool sameWord(int a, int b) { return (a & 0xFFFF) == (b & 0xFFFF); }
+bool sameWord(int a, int b) {
+    return (a & 0xFFFF) == (b & 0xFFFF);
+}
 
 } // namespace
 
-bool IsTestOrCommandRegister(int address) { return address >= 2650 && address <= 2662; }
+bool IsTestOrCommandRegister(int address) {
+    return address >= 2650 && address <= 2662;
+}
 
 std::vector<ComparedRegister> CompareWithController(const ParameterFile &file) {
     std::vector<ComparedRegister> rows;
@@ -68,10 +72,10 @@ bool Restore::poll() {
             }
             int now = static_cast<int>(line.reg.info.item->value);
             line.verified = sameWord(now, line.reg.fileRaw);
-            line.outcome = line.verified ? "written and verified"
-                                         : "read back different: " +
-                                               line.reg.info.displayText(now) + ", not " +
-                                               line.reg.info.displayText(line.reg.fileRaw);
+            line.outcome = line.verified
+                               ? "written and verified"
+                               : "read back different: " + line.reg.info.displayText(now) +
+                                     ", not " + line.reg.info.displayText(line.reg.fileRaw);
         }
         if (store_ && allVerified()) {
             storeWrite_.start({{PARAMETER_STORE_REGISTER, 1}});

@@ -2,13 +2,13 @@
 // bar in each state of the link, stale marking, write outcomes by name, and the port
 // reopened after the adapter is unplugged and plugged in again.
 #include "engine/ems.h"
-#include "gui_support.h"
 #include "journal/link_journal.h"
 #include "modbus/modbus.h"
 #include "platform/runtime.h"
 #include "sim/simulator.h"
 #include "tools/stale_marking.h"
 #include "tools/tools.h"
+#include "tools_fixture.h"
 
 #include <QDoubleSpinBox>
 #include <QGraphicsEffect>
@@ -23,42 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-class ToolsTest : public ProgramTest {
-  protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        qensim::Options options;
-        options.lineTiming = true;
-        options.link = "/tmp/qentool-tools-" + std::to_string(getpid()) + "-tty";
-        sim = std::make_unique<qensim::Simulator>(options);
-        std::string error;
-        ASSERT_TRUE(sim->start(&error)) << error;
-        AddSerialDevice(sim->devicePath());
-        InstallTools({});
-    }
-    void TearDown() override {
-        ProgramTest::TearDown();
-        SetProgramExtensions({});
-        sim->stop();
-    }
-    static ToolsView status() {
-        TickTools();
-        return CurrentToolsView();
-    }
-    static bool waitForLink(const std::string &prefix, int timeoutMs = 10000) {
-        return SpinUntil([&] { return status().link.rfind(prefix, 0) == 0; }, timeoutMs);
-    }
-    static bool greyed(const char *name) {
-        return FindIn<QWidget>(panelMain, name)->findChild<QWidget *>("STALE_VEIL") != nullptr;
-    }
-    static bool bannerShown(int page) {
-        auto *banner = PanelWidget(page)->findChild<QLabel *>("NOT_READ_BANNER");
-        return banner && !banner->isHidden();
-    }
-    void shoot(const char *name) { SaveScreenshot(PanelWidget(panelMain), name); }
-    std::unique_ptr<qensim::Simulator> sim;
-};
 
 TEST_F(ToolsTest, StatusBarTellsEachStateOfTheLink) {
     runProgram([this] {
@@ -84,7 +48,7 @@ TEST_F(ToolsTest, StatusBarTellsEachStateOfTheLink) {
 
         // It answers: live, nothing greyed, the pages read.
         sim->setFault(qensim::Fault::None);
-        EXPECT_TRUE(waitForLink("Live — "));
+        EXPECT_TRUE(waitForReadings());
         EXPECT_FALSE(status().liveStale);
         EXPECT_FALSE(greyed("NUMERIC_QUERY_1"));
         EXPECT_TRUE(SpinUntil([] { return !bannerShown(panel_set_tab[5]); }));
@@ -103,7 +67,7 @@ TEST_F(ToolsTest, StatusBarTellsEachStateOfTheLink) {
         EXPECT_EQ(status().faults.rfind("last read: ", 0), 0u);
         shoot("status_no_answer");
         sim->setFault(qensim::Fault::None);
-        EXPECT_TRUE(waitForLink("Live — "));
+        EXPECT_TRUE(waitForReadings());
         clickQuit();
     });
 }
@@ -111,7 +75,7 @@ TEST_F(ToolsTest, StatusBarTellsEachStateOfTheLink) {
 TEST_F(ToolsTest, WritesReportedByName) {
     runProgram(
         [this] {
-            EXPECT_TRUE(waitForLink("Live — "));
+            EXPECT_TRUE(waitForReadings());
             QWidget *basic = PanelWidget(panel_set_tab[0]);
             auto *lackVolt = basic->findChild<QDoubleSpinBox *>("TAB1_NUMERIC_SET_2");
             lackVolt->setValue(43.9);
@@ -159,7 +123,7 @@ TEST_F(ToolsTest, ReconnectsAfterAReplug) {
         if (overall.elapsed() > 40000) { // a hang ends the test anyway
             phase = Done;
             QuitUserInterface(0);
-        } else if (phase == Connecting && link.rfind("Live — ", 0) == 0) {
+        } else if (phase == Connecting && link.find(" readings/s") != std::string::npos) {
             sim->unplug();
             phase = Unplugged;
         } else if (phase == Unplugged) {
@@ -172,7 +136,7 @@ TEST_F(ToolsTest, ReconnectsAfterAReplug) {
                 sim->replug();
                 phase = Replugged;
             }
-        } else if (phase == Replugged && link.rfind("Live — ", 0) == 0) {
+        } else if (phase == Replugged && link.find(" readings/s") != std::string::npos) {
             std::printf("port open again %lld ms after the replug, live readings again after "
                         "%lld ms (the six tables are read first)\n",
                         JournalCountersNow().openedMs - repluggedAtMs,

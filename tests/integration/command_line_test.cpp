@@ -133,7 +133,8 @@ TEST_F(CommandLine, FailuresEndWithTheirStatusAndSayWhy) {
     const Case cases[] = {
         {{"--backup", file("x.json")}, 2, "a job needs the controller's port"},
         {{"--port", port, "--record", file("x.csv")}, 2, "--record needs --seconds"},
-        {{"--port", port, "--restore", file("bad.json")}, 2,
+        {{"--port", port, "--restore", file("bad.json")},
+         2,
          "register 2550 (Over volt): raw value 70000 does not fit"},
         {{"--port", file("no-such-tty"), "--backup", file("x.json")}, 3, "cannot open "},
     };

@@ -49,7 +49,7 @@ class Workshop : public SimulatorLink {
 // rest still restored.
 TEST_F(Workshop, BackupCompareRestore) {
     connect();
-    ASSERT_TRUE(waitFor([] { return LinkIsLive(nullptr); }));
+    ASSERT_TRUE(waitFor([] { return ControllerAnswers(nullptr); }));
     long long started = nowMs();
     readTables();
     std::string error;
@@ -121,7 +121,7 @@ TEST_F(Workshop, RecorderRowsMatchTheController) {
     sim->setReg(2759, 9830);   // 1.50 V throttle
     sim->setReg(2762, 0x1002); // overVolt, hall fault
     connect();
-    ASSERT_TRUE(waitFor([] { return LinkIsLive(nullptr); }));
+    ASSERT_TRUE(waitFor([] { return ControllerAnswers(nullptr); }));
     Recorder recorder;
     std::string error;
     ASSERT_TRUE(recorder.start(path("ride.csv"), &error)) << error;
@@ -162,7 +162,7 @@ TEST_F(Workshop, RecorderRowsMatchTheController) {
 // A full disk, or a folder taken away while recording: the recording stops and says so.
 TEST_F(Workshop, RecorderStopsWhenItsFileCannotTakeARow) {
     connect();
-    ASSERT_TRUE(waitFor([] { return LinkIsLive(nullptr); }));
+    ASSERT_TRUE(waitFor([] { return ControllerAnswers(nullptr); }));
     Recorder recorder;
     std::string error;
     EXPECT_FALSE(recorder.start("/dev/full", &error));

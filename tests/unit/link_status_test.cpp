@@ -38,6 +38,14 @@ TEST(LinkStatusTexts, EachStateOfTheLink) {
          [&] {
              JournalCounters c = live;
              c.lastLiveReplyMs = 16000;
+             c.lastAcceptedMs = 19500; // a parameter table's reply
+             return c;
+         }(),
+         0, "Live — reading the parameter tables", false},
+        {PortStatus::Open, true,
+         [&] {
+             JournalCounters c = live;
+             c.lastLiveReplyMs = 16000;
              return c;
          }(),
          0, "No answer for 4 s", false},

@@ -78,7 +78,8 @@ TEST_F(ParameterFiles, BadFilesAreRefusedWithTheirReason) {
         const char *message;
     };
     const Case cases[] = {
-        {"malformed JSON", "{\"format\": \"qentool-parameters\",\n \"version\": 1,\n  \"registers\": [}",
+        {"malformed JSON",
+         "{\"format\": \"qentool-parameters\",\n \"version\": 1,\n  \"registers\": [}",
          "is not valid JSON"},
         {"malformed JSON names the line", "{\n\n \"format\" \"x\"}", "line 3"},
         {"another format", file("", "qentool-recording"), "is not a qentool parameter file"},
@@ -88,13 +89,15 @@ TEST_F(ParameterFiles, BadFilesAreRefusedWithTheirReason) {
          "\"registers\" is missing"},
         {"a register that is not a parameter", file(entry("2548", "1") + "," + entry("2563", "1")),
          "entry 2: register 2563 is not a parameter"},
-        {"the live data is no parameter", file(entry("2749", "1")), "register 2749 is not a parameter"},
+        {"the live data is no parameter", file(entry("2749", "1")),
+         "register 2749 is not a parameter"},
         {"a raw value above 65535", file(entry("2560", "70000")),
          "register 2560 (Limit dc current): raw value 70000 does not fit"},
-        {"a raw value below -32768", file(entry("2560", "-32769")), "raw value -32769 does not fit"},
+        {"a raw value below -32768", file(entry("2560", "-32769")),
+         "raw value -32769 does not fit"},
         {"a raw value that is not whole", file(entry("2560", "12.5")), "not a whole number"},
-        {"a register listed twice", file(entry("2609", "1") + "," + entry("2550", "2") + "," +
-                                         entry("2609", "3")),
+        {"a register listed twice",
+         file(entry("2609", "1") + "," + entry("2550", "2") + "," + entry("2609", "3")),
          "register 2609 (Throttle max volt) is listed twice (entries 1 and 3)"},
     };
     for (const auto &c : cases) {
@@ -111,9 +114,9 @@ TEST_F(ParameterFiles, BadFilesAreRefusedWithTheirReason) {
     EXPECT_FALSE(ReadParameterFile(path("missing.json"), &read, &error));
     EXPECT_NE(error.find("missing.json"), std::string::npos);
     // The edge values fit.
-    EXPECT_TRUE(ReadParameterFile(write("edges.json", file(entry("2560", "65535") + "," +
-                                                           entry("2561", "-32768"))),
-                                  &read, &error))
+    EXPECT_TRUE(ReadParameterFile(
+        write("edges.json", file(entry("2560", "65535") + "," + entry("2561", "-32768"))), &read,
+        &error))
         << error;
 }
 

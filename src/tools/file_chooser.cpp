@@ -1,0 +1,38 @@
+#include "tools/file_chooser.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+
+namespace {
+std::function<std::string(FilePurpose)> replacement;
+} // namespace
+
+void SetFileChooser(std::function<std::string(FilePurpose)> chooser) {
+    replacement = std::move(chooser);
+}
+
+std::string ChooseFile(FilePurpose purpose, QWidget *parent) {
+    if (replacement)
+        return replacement(purpose);
+    QString stamp = QDateTime::currentDateTime().toString("yyyyMMdd-HHmm");
+    QString home = QDir::homePath();
+    QString chosen;
+    switch (purpose) {
+    case FilePurpose::SaveParameters:
+        chosen = QFileDialog::getSaveFileName(parent, "Save parameters",
+                                              home + "/controller-" + stamp + ".json",
+                                              "Parameter files (*.json)");
+        break;
+    case FilePurpose::OpenParameters:
+        chosen = QFileDialog::getOpenFileName(parent, "Parameter file", home,
+                                              "Parameter files (*.json);;All files (*)");
+        break;
+    case FilePurpose::Recording:
+        chosen = QFileDialog::getSaveFileName(parent, "Record live data",
+                                              home + "/ride-" + stamp + ".csv",
+                                              "CSV files (*.csv)");
+        break;
+    }
+    return chosen.toStdString();
+}

@@ -1,0 +1,14 @@
+// Where a tool's file goes or comes from: the file dialog, which tests replace.
+#pragma once
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+enum class FilePurpose { SaveParameters, OpenParameters, Recording };
+
+// The file the user picks, "" when they cancel.
+std::string ChooseFile(FilePurpose purpose, QWidget *parent);
+// Tests answer for the user; nullptr gives the dialog back.
+void SetFileChooser(std::function<std::string(FilePurpose)> chooser);

@@ -1,0 +1,242 @@
+#include "tools/parameter_window.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString qs(const std::string &text) { return QString::fromStdString(text); }
+
+// Columns of the comparison; the tick column is there for a restore only.
+enum Column { Tick, Address, Name, InFile, InController, State, Columns };
+
+QTableWidgetItem *cell(const std::string &text) {
+    auto *item = new QTableWidgetItem(qs(text));
+    item->setFlags(Qt::ItemIsEnabled);
+    return item;
+}
+
+} // namespace
+
+ParameterWindow::ParameterWindow(QWidget *parent) : QWidget(parent, Qt::Tool) {
+    setObjectName("PARAMETER_WINDOW");
+    resize(760, 560);
+    auto *layout = new QVBoxLayout(this);
+    fileLine_ = new QLabel(this);
+    fileLine_->setObjectName("PARAMETER_FILE");
+    fileLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    status_ = new QLabel(this);
+    status_->setObjectName("PARAMETER_STATUS");
+    status_->setWordWrap(true);
+    table_ = new QTableWidget(0, Columns, this);
+    table_->setObjectName("PARAMETER_TABLE");
+    table_->setHorizontalHeaderLabels(
+        {"Restore", "Register", "Parameter", "In the file", "In the controller", "State"});
+    table_->verticalHeader()->hide();
+    table_->setSelectionMode(QAbstractItemView::NoSelection);
+    table_->horizontalHeader()->setSectionResizeMode(Name, QHeaderView::Stretch);
+    table_->horizontalHeader()->setSectionResizeMode(State, QHeaderView::ResizeToContents);
+    store_ = new QCheckBox("Then store them in the controller (\"Parameter store\": register "
+                           "2655 set to 1), so it keeps them over a power cycle. Done only when "
+                           "every register was written and verified.",
+                           this);
+    store_->setObjectName("STORE_AFTER_RESTORE");
+    restoreButton_ = new QPushButton("Restore the ticked registers", this);
+    restoreButton_->setObjectName("RESTORE_BUTTON");
+    auto *close = new QPushButton("Close", this);
+    close->setObjectName("CLOSE_BUTTON");
+    auto *buttons = new QHBoxLayout();
+    buttons->addWidget(store_, 1);
+    buttons->addWidget(restoreButton_);
+    buttons->addWidget(close);
+    layout->addWidget(fileLine_);
+    layout->addWidget(status_);
+    layout->addWidget(table_, 1);
+    layout->addLayout(buttons);
+    connect(close, &QPushButton::clicked, this, &QWidget::hide);
+    connect(restoreButton_, &QPushButton::clicked, this, [this] { restoreTicked(); });
+    timer_.setInterval(100);
+    connect(&timer_, &QTimer::timeout, this, [this] { step(); });
+}
+
+void ParameterWindow::say(const std::string &text, bool failure) {
+    status_->setStyleSheet(failure ? "color: #c00000; font-weight: bold;" : "");
+    status_->setText(qs(text));
+    status_->setAccessibleName(qs(text));
+}
+
+void ParameterWindow::begin(Job job, const std::string &path, const char *title) {
+    timer_.stop();
+    job_ = job;
+    path_ = path;
+    restoring_ = false;
+    rows_.clear();
+    table_->setRowCount(0);
+    table_->setColumnHidden(Tick, job != Job::Restore);
+    table_->setVisible(job != Job::Save);
+    store_->setVisible(job == Job::Restore);
+    store_->setChecked(false);
+    restoreButton_->setVisible(job == Job::Restore);
+    restoreButton_->setEnabled(false);
+    setWindowTitle(title);
+    fileLine_->setText(qs("File: " + path));
+    show();
+    raise();
+    activateWindow();
+}
+
+// Compare and restore start from the file: a bad one is refused before anything else.
+bool ParameterWindow::readFileFirst() {
+    std::string error;
+    if (!ReadParameterFile(path_, &file_, &error)) {
+        say("Not a usable parameter file, nothing is done: " + error, true);
+        return false;
+    }
+    fileLine_->setText(qs("File: " + path_ + " (saved " + file_.saved + " from " + file_.port +
+                          ", " + std::to_string(file_.registers.size()) + " registers)"));
+    return true;
+}
+
+void ParameterWindow::startSave(const std::string &path, const std::string &port) {
+    port_ = port;
+    begin(Job::Save, path, "Save parameters");
+    std::string why;
+    if (!ControllerAnswers(&why))
+        return say("Not saved: the controller is not connected (" + why +
+                       "). Open the port with COMMUNICATION, then try again.",
+                   true);
+    read_.start();
+    timer_.start();
+    step();
+}
+
+void ParameterWindow::startCompare(const std::string &path) {
+    begin(Job::Compare, path, "Compare with file");
+    std::string why;
+    if (!readFileFirst())
+        return;
+    if (!ControllerAnswers(&why))
+        return say("Cannot compare: the controller is not connected (" + why + ").", true);
+    read_.start();
+    timer_.start();
+    step();
+}
+
+void ParameterWindow::startRestore(const std::string &path) {
+    begin(Job::Restore, path, "Restore from file");
+    std::string why;
+    if (!readFileFirst())
+        return;
+    if (!ControllerAnswers(&why))
+        return say("Cannot restore: the controller is not connected (" + why + ").", true);
+    read_.start();
+    timer_.start();
+    step();
+}
+
+void ParameterWindow::step() {
+    if (restoring_) {
+        if (restore_.poll())
+            restoreDone();
+        else
+            say("Restoring: " + restore_.progress());
+        return;
+    }
+    if (!read_.poll())
+        return say("Reading the six parameter tables from the controller: " +
+                   std::to_string(read_.done()) + " of 6 ...");
+    timer_.stop();
+    if (!read_.ok())
+        return say("Reading the parameters failed: " + read_.failure() + ". Nothing is done.",
+                   true);
+    tablesRead();
+}
+
+void ParameterWindow::tablesRead() {
+    if (job_ == Job::Save) {
+        std::string error;
+        if (!WriteParameterFile(path_, port_, &error))
+            return say("Not saved: " + error, true);
+        return say("Saved " + std::to_string(ParameterCatalogue().size()) + " parameters to " +
+                   path_);
+    }
+    rows_ = CompareWithController(file_);
+    fillTable();
+    int differ = 0;
+    for (const ComparedRegister &r : rows_)
+        differ += r.differs;
+    std::string summary = std::to_string(differ) + " of " + std::to_string(rows_.size()) +
+                          " parameters differ from the file";
+    if (job_ == Job::Restore && differ > 0)
+        summary += ". Tick what to restore; the test and command registers (2650-2662) are "
+                   "left unticked";
+    say(summary);
+    restoreButton_->setEnabled(job_ == Job::Restore && differ > 0);
+}
+
+void ParameterWindow::fillTable() {
+    table_->setRowCount(static_cast<int>(rows_.size()));
+    for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
+        const ComparedRegister &r = rows_[static_cast<size_t>(row)];
+        bool special = IsTestOrCommandRegister(r.info.address);
+        auto *tick = cell("");
+        if (r.differs) {
+            tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            tick->setCheckState(special ? Qt::Unchecked : Qt::Checked);
+        }
+        table_->setItem(row, Tick, tick);
+        table_->setItem(row, Address, cell(std::to_string(r.info.address)));
+        table_->setItem(row, Name, cell(r.info.label + (special ? " (test or command register)"
+                                                               : "")));
+        table_->setItem(row, InFile, cell(r.info.displayText(r.fileRaw)));
+        table_->setItem(row, InController, cell(r.info.displayText(r.controllerRaw)));
+        table_->setItem(row, State, cell(r.differs ? "differs" : "equal"));
+        if (r.differs)
+            for (int column = Address; column < Columns; ++column)
+                table_->item(row, column)->setForeground(QColor(0xa0, 0x40, 0x00));
+    }
+    table_->resizeColumnsToContents();
+}
+
+void ParameterWindow::restoreTicked() {
+    std::vector<ComparedRegister> chosen;
+    for (int row = 0; row < table_->rowCount(); ++row)
+        if (table_->item(row, Tick)->checkState() == Qt::Checked)
+            chosen.push_back(rows_[static_cast<size_t>(row)]);
+    if (chosen.empty() && !store_->isChecked())
+        return say("Nothing is ticked: nothing to restore.");
+    restoreButton_->setEnabled(false);
+    restore_.start(chosen, store_->isChecked());
+    restoring_ = true;
+    timer_.start();
+    step();
+}
+
+void ParameterWindow::restoreDone() {
+    timer_.stop();
+    restoring_ = false;
+    int verified = 0;
+    for (const Restore::Line &line : restore_.lines()) {
+        verified += line.verified;
+        for (int row = 0; row < table_->rowCount(); ++row)
+            if (rows_[static_cast<size_t>(row)].info.address == line.reg.info.address) {
+                // What the controller holds now, as read back.
+                table_->item(row, InController)
+                    ->setText(qs(line.reg.info.displayText(line.reg.info.item->value)));
+                table_->item(row, State)->setText(qs(line.outcome));
+                table_->item(row, State)->setForeground(line.verified ? QColor(0x1b, 0x6e, 0x1b)
+                                                                      : QColor(0xc0, 0, 0));
+            }
+    }
+    std::string summary = "Restored " + std::to_string(verified) + " of " +
+                          std::to_string(restore_.lines().size()) + " registers";
+    if (!restore_.storeOutcome().empty())
+        summary += "; " + restore_.storeOutcome();
+    say(summary, !restore_.allVerified());
+    table_->resizeColumnToContents(State);
+}

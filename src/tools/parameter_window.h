@@ -1,0 +1,50 @@
+// TOOLS -> "Save parameters...", "Compare with file...", "Restore from file...": one window
+// that reads the six tables fresh from the controller, then saves them, or shows them
+// beside a file's (differences first), or restores the ticked ones and reports on each.
+// It never blocks: the transfers are polled while the program goes on.
+#pragma once
+
+#include "tools/workshop.h"
+
+#include <QTimer>
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+class ParameterWindow : public QWidget {
+  public:
+    explicit ParameterWindow(QWidget *parent);
+
+    void startSave(const std::string &path, const std::string &port);
+    void startCompare(const std::string &path);
+    void startRestore(const std::string &path);
+
+  private:
+    enum class Job { None, Save, Compare, Restore };
+    void begin(Job job, const std::string &path, const char *title);
+    bool readFileFirst();
+    void step();
+    void tablesRead();
+    void fillTable();
+    void restoreTicked();
+    void restoreDone();
+    void say(const std::string &text, bool failure = false);
+
+    Job job_ = Job::None;
+    std::string path_;
+    std::string port_;
+    ParameterFile file_;
+    TableRead read_;
+    Restore restore_;
+    bool restoring_ = false;
+    std::vector<ComparedRegister> rows_;
+    QTimer timer_;
+    QLabel *fileLine_;
+    QLabel *status_;
+    QTableWidget *table_;
+    QCheckBox *store_;
+    QPushButton *restoreButton_;
+};

@@ -1,0 +1,56 @@
+// The whole program with its tools, on the Qt view, against the simulator.
+#pragma once
+
+#include "gui_support.h"
+#include "sim/simulator.h"
+#include "tools/tools.h"
+
+#include <QLabel>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+class ToolsTest : public ProgramTest {
+  protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        qensim::Options options;
+        options.lineTiming = true;
+        options.link = "/tmp/qentool-tools-" + std::to_string(getpid()) + "-tty";
+        sim = std::make_unique<qensim::Simulator>(options);
+        std::string error;
+        ASSERT_TRUE(sim->start(&error)) << error;
+        AddSerialDevice(sim->devicePath());
+        InstallTools({});
+    }
+    void TearDown() override {
+        ProgramTest::TearDown();
+        SetProgramExtensions({});
+        sim->stop();
+    }
+    static ToolsView status() {
+        TickTools();
+        return CurrentToolsView();
+    }
+    static bool waitForLink(const std::string &prefix, int timeoutMs = 10000) {
+        return SpinUntil([&] { return status().link.rfind(prefix, 0) == 0; }, timeoutMs);
+    }
+    // Live readings coming in (not only the parameter tables being read).
+    static bool waitForReadings(int timeoutMs = 15000) {
+        return SpinUntil([] { return status().link.find(" readings/s") != std::string::npos; },
+                         timeoutMs);
+    }
+    static bool greyed(const char *name) {
+        return FindIn<QWidget>(panelMain, name)->findChild<QWidget *>("STALE_VEIL") != nullptr;
+    }
+    static bool bannerShown(int page) {
+        auto *banner = PanelWidget(page)->findChild<QLabel *>("NOT_READ_BANNER");
+        return banner && !banner->isHidden();
+    }
+    void shoot(const char *name) { SaveScreenshot(PanelWidget(panelMain), name); }
+    std::unique_ptr<qensim::Simulator> sim;
+};

@@ -1,0 +1,134 @@
+// The workshop through its windows, as a technician uses it on the demo: save the
+// parameters, change some in the controller, see them in the comparison, restore them and
+// see each verified; record the live data from the menu.
+#include "tools/file_chooser.h"
+#include "tools_fixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class WorkshopWindows : public ToolsTest {
+  protected:
+    void SetUp() override {
+        ToolsTest::SetUp();
+        SetFileChooser([this](FilePurpose purpose) { return chosen[purpose]; });
+    }
+    void TearDown() override {
+        SetFileChooser(nullptr);
+        ToolsTest::TearDown();
+    }
+    static void choose(const char *entry) {
+        QAction *action = PanelWidget(panelMain)->findChild<QAction *>(entry);
+        ASSERT_NE(action, nullptr) << entry;
+        action->trigger();
+    }
+    static QWidget *window() {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == "PARAMETER_WINDOW")
+                return w;
+        return nullptr;
+    }
+    static QString statusText() {
+        return window()->findChild<QLabel *>("PARAMETER_STATUS")->text();
+    }
+    static bool statusStartsWith(const char *text, int timeoutMs = 30000) {
+        return SpinUntil([&] { return statusText().startsWith(text); }, timeoutMs);
+    }
+    QTemporaryDir dir;
+    std::map<FilePurpose, std::string> chosen;
+};
+
+TEST_F(WorkshopWindows, SaveCompareRestore) {
+    std::string file = dir.filePath("scooter.json").toStdString();
+    chosen[FilePurpose::SaveParameters] = file;
+    chosen[FilePurpose::OpenParameters] = file;
+    runProgram(
+        [this] {
+            EXPECT_TRUE(waitForReadings());
+            // The TOOLS menu stands between DEBUG and Help.
+            auto *bar = FindIn<QMenuBar>(panelMain, "MENUBAR");
+            QStringList titles;
+            for (QAction *a : bar->actions())
+                titles << a->text();
+            EXPECT_EQ(titles, (QStringList{"COMMUNICATION", "SET", "DEBUG", "TOOLS", "Help"}));
+
+            choose("TOOLS_SAVE");
+            EXPECT_TRUE(statusStartsWith("Saved 70 parameters to ")) << statusText().toStdString();
+            SaveScreenshot(window(), "workshop_saved");
+
+            sim->setReg(2550, 61);   // "Over volt"
+            sim->setReg(2609, 20000); // "Throttle max volt"
+            sim->setReg(2651, 1);    // "Control mode": a test register
+            choose("TOOLS_COMPARE");
+            EXPECT_TRUE(statusStartsWith("3 of 70 parameters differ")) << statusText().toStdString();
+            auto *table = window()->findChild<QTableWidget *>("PARAMETER_TABLE");
+            QStringList first;
+            for (int row = 0; row < 3; ++row)
+                first << table->item(row, 1)->text();
+            EXPECT_EQ(first, (QStringList{"2550", "2609", "2651"})); // differences first
+            EXPECT_EQ(table->item(0, 5)->text(), "differs");
+            EXPECT_EQ(table->item(3, 5)->text(), "equal");
+            EXPECT_TRUE(table->isColumnHidden(0)); // nothing to tick in a comparison
+            SaveScreenshot(window(), "workshop_compare");
+
+            choose("TOOLS_RESTORE");
+            EXPECT_TRUE(statusStartsWith("3 of 70 parameters differ"));
+            EXPECT_EQ(table->item(0, 0)->checkState(), Qt::Checked);
+            EXPECT_EQ(table->item(1, 0)->checkState(), Qt::Checked);
+            EXPECT_EQ(table->item(2, 0)->checkState(), Qt::Unchecked); // the test register
+            EXPECT_TRUE(table->item(2, 2)->text().endsWith("(test or command register)"));
+            auto *store = window()->findChild<QCheckBox *>("STORE_AFTER_RESTORE");
+            EXPECT_FALSE(store->isChecked()); // off unless chosen
+            store->setChecked(true);
+            window()->findChild<QPushButton *>("RESTORE_BUTTON")->click();
+            EXPECT_TRUE(statusStartsWith("Restored 2 of 2 registers", 60000))
+                << statusText().toStdString();
+            EXPECT_NE(statusText().indexOf("stored"), -1);
+            EXPECT_EQ(table->item(0, 5)->text(), "written and verified");
+            EXPECT_EQ(table->item(1, 5)->text(), "written and verified");
+            EXPECT_EQ(sim->reg(2550), 60);
+            EXPECT_EQ(sim->reg(2609), 23592);
+            EXPECT_EQ(sim->reg(2651), 1); // left as it was
+            EXPECT_EQ(sim->writesTo(2655), 1);
+            SaveScreenshot(window(), "workshop_restored");
+            clickQuit();
+        },
+        true);
+}
+
+TEST_F(WorkshopWindows, RecordFromTheMenu) {
+    chosen[FilePurpose::Recording] = dir.filePath("ride.csv").toStdString();
+    runProgram(
+        [this] {
+            EXPECT_TRUE(waitForReadings());
+            choose("TOOLS_RECORD");
+            auto *action = PanelWidget(panelMain)->findChild<QAction *>("TOOLS_RECORD");
+            EXPECT_EQ(action->text(), "Stop recording");
+            auto *recording = FindIn<QWidget>(panelMain, "STATUS_RECORDING");
+            EXPECT_TRUE(SpinUntil([&] {
+                TickTools();
+                return recording->accessibleName().startsWith("Recording ride.csv: 3 rows");
+            }, 10000)) << recording->accessibleName().toStdString();
+            SaveScreenshot(PanelWidget(panelMain), "workshop_recording");
+            choose("TOOLS_RECORD");
+            EXPECT_EQ(action->text(), "Record live data…");
+            EXPECT_TRUE(recording->isHidden());
+            clickQuit();
+        },
+        true);
+    QFile csv(dir.filePath("ride.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_GE(csv.readAll().count('\n'), 4);
+}
+
+} // namespace
