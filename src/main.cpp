@@ -8,6 +8,7 @@
 #include "platform/rs232lib.h"
 #include "platform/userint.h"
 #include "qentool_version.h"
+#include "serial/fast_live_data.h"
 #include "tools/command_line.h"
 #include "tools/tools.h"
 #include "ui/panels.h"
@@ -30,6 +31,7 @@ int main(int argc, char *argv[]) {
         return 0;
     }
 
+    SetFastLiveData(options.fast);
     bool headless = options.job != Job::None; // a job needs no display
     if (!headless)
         platform::SetViewFactory(CreateQtView);

@@ -96,6 +96,8 @@ bool ParseOptions(int argc, char *argv[], AppOptions *options, std::string *erro
             options->connect = true;
         } else if (arg == "--demo") {
             options->demo = true;
+        } else if (arg == "--fast") {
+            options->fast = true;
         } else if (arg == "--help" || arg == "-h") {
             options->help = true;
         } else if (arg == "--version") {
@@ -109,7 +111,7 @@ bool ParseOptions(int argc, char *argv[], AppOptions *options, std::string *erro
 }
 
 const char *UsageText() {
-    return "Usage: qentool [--port DEVICE]... [--connect] [--demo]\n"
+    return "Usage: qentool [--port DEVICE]... [--connect] [--demo] [--fast]\n"
            "       qentool --port DEVICE --backup FILE\n"
            "       qentool --port DEVICE --compare FILE\n"
            "       qentool --port DEVICE --restore FILE [--store]\n"
@@ -126,6 +128,10 @@ const char *UsageText() {
            "  --demo         start the controller simulator (qensim, beside this\n"
            "                 program), select its device and connect; the simulator\n"
            "                 stops when qentool ends\n"
+           "  --fast         fast live data: each reply is taken as soon as it is whole\n"
+           "                 and the next request follows at once, about 20 readings a\n"
+           "                 second at 19200 baud instead of about 2 (also on the TOOLS\n"
+           "                 menu; also for the jobs)\n"
            "  --help         show this text\n"
            "  --version      show the version\n"
            "\n"

@@ -11,6 +11,7 @@ struct AppOptions {
     std::vector<std::string> ports; // --port DEVICE, in order
     bool connect = false;           // --connect
     bool demo = false;              // --demo
+    bool fast = false;              // --fast: fast live data from the start
     bool help = false;
     bool version = false;
     Job job = Job::None; // --backup, --compare, --restore, --record

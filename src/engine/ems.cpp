@@ -8,6 +8,7 @@
 #include "modbus/modbus.h"
 #include "platform/userint.h"
 #include "registers/dataitem.h"
+#include "serial/fast_live_data.h"
 #include "serial/rs232.h"
 #include "serial/sample5.h"
 #include "ui/panels.h"
@@ -84,7 +85,10 @@ int RS232COMThread(void *) {
         if (RS232COMThreadStop != 0)
             break;
         RS232COMThreadPass();
-        Sleep(100);
+        if (FastLiveData())
+            WaitForTheLine(); // the opt-in fast rhythm: on to the next step once it is due
+        else
+            Sleep(100);
     }
     RS232COMThreadStatue = 1;
     return 0;
@@ -103,7 +107,8 @@ void RefreshUIThreadPass() {
 int RefreshUIThread(void *) {
     while (RefreshUIThreadStop == 0) {
         RefreshUIThreadPass();
-        Sleep(200);
+        // Fast live data is shown as often again, so a fault comes up red within 300 ms.
+        Sleep(FastLiveData() ? 100 : 200);
     }
     RefreshUIThreadStatue = 1;
     return 0;

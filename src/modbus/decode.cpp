@@ -99,6 +99,20 @@ int modbus_unpackage(const unsigned char *response, int length, const unsigned c
     return UNPACK_OTHER_FUNCTION; // a request of neither kind: nothing to compare the reply with
 }
 
+int ExpectedReplyLength(const unsigned char *request, const unsigned char *reply, int count) {
+    if (count < 2)
+        return REPLY_LENGTH_NOT_YET_KNOWN;
+    if (reply[1] == (request[1] | 0x80))
+        return 5; // address, function | 0x80, code, CRC
+    if (reply[1] != request[1])
+        return 0;
+    if (request[1] == 3)
+        return 5 + 2 * (request[4] * 256 + request[5]);
+    if (request[1] == 6)
+        return 8;
+    return 0;
+}
+
 const char *UnpackResultText(int code) {
     switch (code) {
     case UNPACK_READ_STORED:

@@ -46,6 +46,12 @@ constexpr int UNPACK_NO_TABLE = -9;         // no table at the read's start addr
 // Decodes response (length bytes received) against request, storing read data into the
 // register tables. Returns one of the result codes above.
 int modbus_unpackage(const unsigned char *response, int length, const unsigned char *request);
+// The length a reply to request must have, judged from its first count bytes: 5 for an
+// exception, the request's own reply length for its function (any slave address), 0 when
+// the bytes tell nothing of it (another function), REPLY_LENGTH_NOT_YET_KNOWN while fewer
+// than two bytes have come.
+constexpr int REPLY_LENGTH_NOT_YET_KNOWN = -1;
+int ExpectedReplyLength(const unsigned char *request, const unsigned char *reply, int count);
 // What a result code means, in words ("exception 2: illegal data address").
 const char *UnpackResultText(int code);
 

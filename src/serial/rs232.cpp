@@ -1,5 +1,6 @@
 // Frame transmit and receive: one request on the line at a time, replies gathered without
-// waiting, complete after 200 ms of silence, given up after 2000 ms.
+// waiting, complete after 200 ms of silence (in the fast rhythm: once whole), given up
+// after 2000 ms.
 #include "serial/rs232.h"
 
 #include "journal/link_journal.h"
@@ -9,6 +10,7 @@
 #include "platform/runtime.h"
 #include "platform/userint.h"
 #include "registers/dataitem.h"
+#include "serial/fast_live_data.h"
 #include "ui/panels.h"
 
 #include <algorithm>
@@ -45,6 +47,8 @@ namespace {
 // gathered holds one: such a reply is spoiled whatever its CRC says.
 int parityErrorsSeen = 0;
 bool replySpoiled = false;
+bool nothingToSend = false;
+long long lastReplyByteUs = 0;
 } // namespace
 
 bool TakeComIdle() {
@@ -110,6 +114,7 @@ void RS232Send() {
         modbus_package(0, dataItemOR[0].address, 3, DATAITEM_OR_NUM);
         tx_package_flag = 1;
     }
+    nothingToSend = tx_package_flag == 0;
     if (tx_package_flag == 1) {
         tx_package_flag = 0;
         // Whatever waits in the input queue answers no request of ours any more (a reply
@@ -134,7 +139,17 @@ void RS232Send() {
     }
 }
 
+bool LineHadNothingToSend() {
+    return nothingToSend;
+}
+
+long long LastReplyByteUs() {
+    return lastReplyByteUs;
+}
+
 void BlinkLamp(int lamp, bool active, int &phase) {
+    if (!LampStepDue(lamp))
+        return;
     if (active) {
         phase = phase < 10 ? phase + 1 : 0;
         SetCtrlVal(panelMain, lamp, phase < 3 ? 1 : 0);
@@ -152,6 +167,33 @@ std::array<unsigned char, MODBUS_BUFFER_SIZE> currentRequest() {
     std::lock_guard<std::mutex> lock(modbus_tx_mutex);
     std::memcpy(request.data(), modbus_tx_buffer, request.size());
     return request;
+}
+
+// The reply is complete: step 4 decodes its first length bytes.
+void endFrame(int length) {
+    receive_frame_end_flag = 1;
+    receive_frame_end_delay = 0;
+    receive_frame_length = length;
+    receive_count = 0;
+}
+
+// Fast rhythm: a reply ends once the length its request implies has come; bytes after it
+// answer nothing and are dropped.
+void endFrameIfWhole() {
+    int expected = ReplyLengthExpected();
+    if (expected > 0 && receive_count >= expected)
+        endFrame(expected);
+}
+
+// Fast rhythm: a reply whose length nothing implies ends after a 3.5-character silence.
+// One still short of its implied length waits for the default 200 ms silence, as a USB
+// adapter may hand a reply over in pieces several milliseconds apart.
+void endFrameOnSilence() {
+    long long silentUs = MonotonicClockUs() - lastReplyByteUs;
+    bool ended = ReplyLengthExpected() == 0 ? silentUs >= OpenPortFrameGapUs()
+                                            : silentUs > FRAME_END_SILENCE_MS * 1000;
+    if (ended)
+        endFrame(receive_count);
 }
 
 // Step 2: what has arrived joins the reply; more than 200 ms of silence ends it.
@@ -180,6 +222,11 @@ void collectReplyBytes() {
                 FlushInQ(active_comselect); // an overlong reply: the rest is dropped
         }
         receive_frame_end_delay = 0;
+        lastReplyByteUs = MonotonicClockUs();
+        if (FastLiveData())
+            endFrameIfWhole();
+    } else if (receive_count > 0 && FastLiveData()) {
+        endFrameOnSilence();
     } else if (receive_count > 0) {
         if (receive_frame_end_delay == 0) {
             receive_frame_end_delay = 1;
@@ -241,6 +288,11 @@ void decodeReply() {
 }
 
 } // namespace
+
+int ReplyLengthExpected() {
+    int expected = ExpectedReplyLength(currentRequest().data(), modbus_rx_buffer, receive_count);
+    return expected > RECEIVE_FRAME_MAX ? 0 : expected;
+}
 
 void RS232Rec() {
     // Step 1: the receive lamp blinks while accepted reads follow each other.

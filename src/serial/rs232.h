@@ -41,3 +41,12 @@ void BlinkLamp(int lamp, bool active, int &phase);
 // Forgets any request in flight and any partial reply: for a port just (re)opened, on
 // which no reply to an earlier request can arrive.
 void ResetLineState();
+
+// For the fast rhythm's wait (serial/fast_live_data.h):
+// whether the last transmit step that had the line found nothing to send;
+bool LineHadNothingToSend();
+// the length the reply being gathered must have (ExpectedReplyLength of the request on
+// the line);
+int ReplyLengthExpected();
+// when reply bytes last arrived (MonotonicClockUs).
+long long LastReplyByteUs();

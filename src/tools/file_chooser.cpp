@@ -29,9 +29,8 @@ std::string ChooseFile(FilePurpose purpose, QWidget *parent) {
                                               "Parameter files (*.json);;All files (*)");
         break;
     case FilePurpose::Recording:
-        chosen = QFileDialog::getSaveFileName(parent, "Record live data",
-                                              home + "/ride-" + stamp + ".csv",
-                                              "CSV files (*.csv)");
+        chosen = QFileDialog::getSaveFileName(
+            parent, "Record live data", home + "/ride-" + stamp + ".csv", "CSV files (*.csv)");
         break;
     }
     return chosen.toStdString();

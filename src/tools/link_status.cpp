@@ -169,7 +169,9 @@ void WriteReport::update() {
 std::string WriteReport::pending(bool portOpen) {
     int count = 0;
     std::string first;
-    for (const RegisterInfo &info : ParameterCatalogue()) {
+    if (catalogue_.empty())
+        catalogue_ = ParameterCatalogue();
+    for (const RegisterInfo &info : catalogue_) {
         if (info.item->writeFlag != 1)
             continue;
         if (count++ == 0)

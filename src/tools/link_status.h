@@ -4,6 +4,7 @@
 #pragma once
 
 #include "journal/link_journal.h"
+#include "tools/catalogue.h"
 
 #include <string>
 #include <vector>
@@ -53,10 +54,11 @@ class WriteReport {
     // data value)", ...; "" before any write.
     const std::string &lastWrite() const { return text_; }
     // Writes still waiting, and for what: "1 write waits for the port to open: Over volt =
-    // 2.00"; "" when none waits.
-    static std::string pending(bool portOpen);
+    // 2.00"; "" when none waits. (The register labels are read from the panels once.)
+    std::string pending(bool portOpen);
 
   private:
+    std::vector<RegisterInfo> catalogue_;
     uint64_t seen_ = 0;
     bool awaiting_ = false; // a write went out and its outcome has not come yet
     JournalEntry write_;

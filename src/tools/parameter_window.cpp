@@ -10,7 +10,9 @@
 
 namespace {
 
-QString qs(const std::string &text) { return QString::fromStdString(text); }
+QString qs(const std::string &text) {
+    return QString::fromStdString(text);
+}
 
 // Columns of the comparison; the tick column is there for a restore only.
 enum Column { Tick, Address, Name, InFile, InController, State, Columns };
@@ -191,8 +193,8 @@ void ParameterWindow::fillTable() {
         }
         table_->setItem(row, Tick, tick);
         table_->setItem(row, Address, cell(std::to_string(r.info.address)));
-        table_->setItem(row, Name, cell(r.info.label + (special ? " (test or command register)"
-                                                               : "")));
+        table_->setItem(row, Name,
+                        cell(r.info.label + (special ? " (test or command register)" : "")));
         table_->setItem(row, InFile, cell(r.info.displayText(r.fileRaw)));
         table_->setItem(row, InController, cell(r.info.displayText(r.controllerRaw)));
         table_->setItem(row, State, cell(r.differs ? "differs" : "equal"));
@@ -229,8 +231,8 @@ void ParameterWindow::restoreDone() {
                 table_->item(row, InController)
                     ->setText(qs(line.reg.info.displayText(line.reg.info.item->value)));
                 table_->item(row, State)->setText(qs(line.outcome));
-                table_->item(row, State)->setForeground(line.verified ? QColor(0x1b, 0x6e, 0x1b)
-                                                                      : QColor(0xc0, 0, 0));
+                table_->item(row, State)
+                    ->setForeground(line.verified ? QColor(0x1b, 0x6e, 0x1b) : QColor(0xc0, 0, 0));
             }
     }
     std::string summary = "Restored " + std::to_string(verified) + " of " +

@@ -102,10 +102,12 @@ class Tools : public QObject {
                         static_cast<int>(dataItemOR[15].value),
                         static_cast<int>(dataItemOR[16].value)};
         bool everLive = facts.counters.lastLiveReplyMs >= 0;
+        if (faultRows_.empty())
+            faultRows_ = faultRowTexts(); // fixed texts: read once
         view_.faults = !everLive    ? "faults: not read yet"
-                       : state.live ? FaultSummary(words, faultRowTexts())
-                                    : "last read: " + FaultSummary(words, faultRowTexts());
-        std::string pending = WriteReport::pending(facts.port == PortStatus::Open);
+                       : state.live ? FaultSummary(words, faultRows_)
+                                    : "last read: " + FaultSummary(words, faultRows_);
+        std::string pending = writes_.pending(facts.port == PortStatus::Open);
         view_.lastWrite = pending.empty() ? writes_.lastWrite() : pending;
         statusBar_->setPort(view_.port);
         statusBar_->setLink(view_.link, state.live);
@@ -243,6 +245,7 @@ class Tools : public QObject {
     Recorder recorder_;
     ReconnectWatcher reconnect_;
     WriteReport writes_;
+    std::vector<std::string> faultRows_;
     StaleMarking stale_;
     QTimer timer_;
     ToolsView view_;

@@ -66,11 +66,12 @@ TEST_F(WorkshopWindows, SaveCompareRestore) {
             EXPECT_TRUE(statusStartsWith("Saved 70 parameters to ")) << statusText().toStdString();
             SaveScreenshot(window(), "workshop_saved");
 
-            sim->setReg(2550, 61);   // "Over volt"
+            sim->setReg(2550, 61);    // "Over volt"
             sim->setReg(2609, 20000); // "Throttle max volt"
-            sim->setReg(2651, 1);    // "Control mode": a test register
+            sim->setReg(2651, 1);     // "Control mode": a test register
             choose("TOOLS_COMPARE");
-            EXPECT_TRUE(statusStartsWith("3 of 70 parameters differ")) << statusText().toStdString();
+            EXPECT_TRUE(statusStartsWith("3 of 70 parameters differ"))
+                << statusText().toStdString();
             auto *table = window()->findChild<QTableWidget *>("PARAMETER_TABLE");
             QStringList first;
             for (int row = 0; row < 3; ++row)
@@ -115,10 +116,13 @@ TEST_F(WorkshopWindows, RecordFromTheMenu) {
             auto *action = PanelWidget(panelMain)->findChild<QAction *>("TOOLS_RECORD");
             EXPECT_EQ(action->text(), "Stop recording");
             auto *recording = FindIn<QWidget>(panelMain, "STATUS_RECORDING");
-            EXPECT_TRUE(SpinUntil([&] {
-                TickTools();
-                return recording->accessibleName().startsWith("Recording ride.csv: 3 rows");
-            }, 10000)) << recording->accessibleName().toStdString();
+            EXPECT_TRUE(SpinUntil(
+                [&] {
+                    TickTools();
+                    return recording->accessibleName().startsWith("Recording ride.csv: 3 rows");
+                },
+                10000))
+                << recording->accessibleName().toStdString();
             SaveScreenshot(PanelWidget(panelMain), "workshop_recording");
             choose("TOOLS_RECORD");
             EXPECT_EQ(action->text(), "Record live data…");

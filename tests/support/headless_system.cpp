@@ -12,6 +12,7 @@
 #include "platform/testing.h"
 #include "platform/userint.h"
 #include "registers/dataitem.h"
+#include "serial/fast_live_data.h"
 #include "serial/rs232.h"
 #include "serial/sample5.h"
 #include "ui/panels.h"
@@ -34,6 +35,7 @@ void ResetSystemGlobals() {
     active_comselect = 1;
     // Transmit and receive steps.
     ResetLineState();
+    SetFastLiveData(false);
     tx_package_flag = 0;
     query_enable_flag = 1;
     sendLedON = 0;

@@ -105,6 +105,24 @@ class ScriptedPort : public SerialBackend {
                 ++n;
         return n;
     }
+    // As poll does: back as soon as the next byte is due, or after the time-out.
+    int waitForInput(int port, int timeoutMs) override {
+        long long now = MonotonicClockMs(), next = -1;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (port != openPort)
+                return RS232_ERR_NOT_OPEN;
+            waits.push_back(timeoutMs);
+            for (const auto &p : pending_)
+                if (next < 0 || p.at < next)
+                    next = p.at;
+        }
+        if (next >= 0 && next <= now)
+            return 1;
+        bool comes = next >= 0 && next - now <= timeoutMs;
+        Sleep(static_cast<int>(comes ? next - now : timeoutMs));
+        return comes ? 1 : 0;
+    }
     int flushInput(int) override {
         std::lock_guard<std::mutex> lock(mutex_);
         ++inputFlushes;
@@ -143,6 +161,7 @@ class ScriptedPort : public SerialBackend {
     std::vector<int> closes;
     std::vector<Bytes> writes;
     std::vector<long long> writeTimes;
+    std::vector<int> waits; // the time-outs of waitForInput, in order
     int openPort = 0;
     int openResult = 0;
     int closeResult = 0;

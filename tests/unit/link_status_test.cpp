@@ -124,7 +124,7 @@ TEST_F(WriteOutcome, NamedByItsLabelAndUnit) {
         WriteReport report;
         c.record->value = c.entered;
         c.record->writeFlag = 1;
-        EXPECT_EQ(WriteReport::pending(true).rfind("1 write waits for the controller: ", 0), 0u);
+        EXPECT_EQ(report.pending(true).rfind("1 write waits for the controller: ", 0), 0u);
         RS232Send();
         report.update();
         EXPECT_NE(report.lastWrite().find("waiting for the answer"), std::string::npos);
@@ -140,11 +140,11 @@ TEST_F(WriteOutcome, AWriteWaitingForThePort) {
     comConfigure_success_flag = 0;
     dataItem1[2].value = 2;
     dataItem1[2].writeFlag = 1;
-    EXPECT_EQ(WriteReport::pending(false),
-              "1 write waits for the port to open: Over volt = 2.00 V");
+    WriteReport report;
+    EXPECT_EQ(report.pending(false), "1 write waits for the port to open: Over volt = 2.00 V");
     dataItem4[1].value = 19660;
     dataItem4[1].writeFlag = 1;
-    EXPECT_EQ(WriteReport::pending(false).rfind("2 writes wait for the port to open: ", 0), 0u);
+    EXPECT_EQ(report.pending(false).rfind("2 writes wait for the port to open: ", 0), 0u);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 // The transmit and receive steps on a scripted port and a virtual clock, so the 200 ms
 // frame end and the 2000 ms time-out are exact.
+#include "journal/link_journal.h"
+#include "serial/fast_live_data.h"
+#include "serial/sample5.h"
 #include "support/scripted_link.h"
 
 #include <gtest/gtest.h>
@@ -236,6 +239,177 @@ TEST_F(SerialSteps, ParityErrorSpoilsTheReply) {
         EXPECT_EQ(dataItemOR[0].value, reply == 0 ? 0 : 301);
         EXPECT_EQ(recieveLedON, reply == 0 ? 0 : 1);
     }
+}
+
+// The fast rhythm on the virtual clock: the loop's own steps (send, receive, wait on the
+// port) until the line is free again.
+class FastSerialSteps : public ScriptedLink {
+  protected:
+    void SetUp() override {
+        ScriptedLink::SetUp();
+        armFast();
+    }
+    void armFast() {
+        SetFastLiveData(true);
+        btlselect = 19200; // 8O1: 11 bits a character, a 3.5-character gap of about 2 ms
+        jhselect = 1;
+        longselect = 8;
+        stopselect = 1;
+        hci_commnication_enable_3421 = 1;
+        comConfigure_success_flag = 1;
+    }
+
+    struct Outcome {
+        long long endedAfterMs = -1; // from the request to the line's release
+        int passes = 0;
+        JournalEntry last; // the reply or the time-out
+    };
+
+    // Sends the live poll, lets the pieces arrive (ms after sending), runs the loop.
+    Outcome exchange(const std::vector<std::pair<int, Bytes>> &pieces) {
+        RS232Send();
+        long long sent = clock.now();
+        for (const auto &[afterMs, bytes] : pieces)
+            port.arrive(sent + afterMs, bytes);
+        Outcome outcome;
+        while (outcome.passes < 500) {
+            ++outcome.passes;
+            RS232Rec();
+            if (com_idle == 1)
+                break;
+            WaitForTheLine();
+        }
+        outcome.endedAfterMs = clock.now() - sent;
+        outcome.last = JournalLast(1).at(0);
+        return outcome;
+    }
+};
+
+TEST_F(FastSerialSteps, RepliesEndAsSoonAsTheyAreWhole) {
+    Bytes reply = liveReply(900);
+    Bytes strays = reply;
+    strays.insert(strays.end(), {0xFF, 0x00, 0x13});
+    Bytes foreign = reply;
+    foreign[0] = 2;
+    foreign = withCrc(Bytes(foreign.begin(), foreign.end() - 2));
+    auto piece = [&](size_t from, size_t to) {
+        return Bytes(reply.begin() + from, reply.begin() + to);
+    };
+    struct Case {
+        const char *name;
+        std::vector<std::pair<int, Bytes>> pieces;
+        long long minMs, maxMs; // when the line is free again
+        JournalEvent event;
+        int result;
+        int length;
+    };
+    const Case cases[] = {
+        {"a whole reply: decoded on arrival, no silence waited for",
+         {{40, reply}},
+         40,
+         40,
+         JournalEvent::Reply,
+         UNPACK_READ_STORED,
+         57},
+        {"an exception reply: 5 bytes are whole",
+         {{12, withCrc({0x01, 0x83, 0x02})}},
+         12,
+         12,
+         JournalEvent::Reply,
+         UNPACK_ILLEGAL_ADDRESS,
+         5},
+        {"a reply in pieces 50 ms apart: whole with the last",
+         {{20, piece(0, 20)}, {70, piece(20, 40)}, {120, piece(40, 57)}},
+         120,
+         120,
+         JournalEvent::Reply,
+         UNPACK_READ_STORED,
+         57},
+        {"a short reply that falls silent: ended by the 200 ms silence, long before the "
+         "time-out",
+         {{20, piece(0, 30)}},
+         221,
+         240,
+         JournalEvent::Reply,
+         UNPACK_BAD_CRC,
+         30},
+        {"a reply followed by stray bytes: the reply is taken, the strays dropped",
+         {{40, strays}},
+         40,
+         40,
+         JournalEvent::Reply,
+         UNPACK_READ_STORED,
+         57},
+        {"the same length from another slave: whole at once, and refused",
+         {{40, foreign}},
+         40,
+         40,
+         JournalEvent::Reply,
+         UNPACK_OTHER_SLAVE,
+         57},
+        {"bytes whose length nothing implies: ended by a 3.5-character silence",
+         {{30, withCrc({0x01, 0x10, 0x0A, 0xBC})}},
+         32,
+         33,
+         JournalEvent::Reply,
+         UNPACK_OTHER_FUNCTION,
+         6},
+        {"nothing at all: the 2000 ms time-out still holds",
+         {},
+         2001,
+         2020,
+         JournalEvent::TimeOut,
+         0,
+         0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        armFast();
+        Outcome o = exchange(c.pieces);
+        EXPECT_GE(o.endedAfterMs, c.minMs);
+        EXPECT_LE(o.endedAfterMs, c.maxMs);
+        EXPECT_EQ(o.last.event, c.event);
+        EXPECT_EQ(o.last.length, c.length);
+        if (c.event == JournalEvent::Reply)
+            EXPECT_EQ(o.last.result, c.result);
+        EXPECT_EQ(dataItemOR[0].value, c.result == UNPACK_READ_STORED ? 900 : 0);
+        // The loop waits on the port between its steps: a few passes, never a busy loop.
+        EXPECT_LE(o.passes, 2 + o.endedAfterMs / 10);
+    }
+}
+
+// The next request follows the decoded reply at once, with the strays of the last one
+// dropped before it; the lamps keep their 100 ms pace however fast the passes come.
+TEST_F(FastSerialSteps, NextRequestFollowsAtOnceAndTheLampsKeepTheirPace) {
+    Bytes first = liveReply(10);
+    first.push_back(0x55); // a stray byte behind it
+    exchange({{40, first}});
+    long long decoded = clock.now();
+    port.writes.clear();
+    Outcome second = exchange({{40, liveReply(20)}});
+    ASSERT_EQ(port.writes.size(), 1u);
+    EXPECT_EQ(port.writeTimes.back(), decoded);
+    EXPECT_EQ(second.last.result, UNPACK_READ_STORED);
+    EXPECT_EQ(dataItemOR[0].value, 20);
+
+    clock.advance(100); // a blink step is due now
+    recieveLedShineDelay = 0;
+    for (int i = 0; i < 40; ++i) { // 40 passes 10 ms apart: 4 blink steps
+        recieveLedON = 1;
+        com_idle = 0;
+        com_idle_delay = 0;
+        RS232Rec();
+        clock.advance(10);
+    }
+    EXPECT_EQ(recieveLedShineDelay, 4);
+}
+
+TEST(FastLiveDataTiming, FrameGapIsThreeAndAHalfCharactersNeverUnder1750us) {
+    EXPECT_EQ(CharacterUs(19200, 1, 8, 1), 572);
+    EXPECT_EQ(FrameGapUs(19200, 1, 8, 1), 2002);
+    EXPECT_EQ(FrameGapUs(115200, 1, 8, 1), 1750);
+    EXPECT_EQ(FrameGapUs(1200, 0, 8, 1), 29165);
 }
 
 } // namespace

@@ -38,6 +38,16 @@ long long MonotonicClockMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+long long MonotonicClockUs() {
+    {
+        std::lock_guard<std::mutex> lock(clockMutex);
+        if (clockSource)
+            return clockSource() * 1000;
+    }
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 void SetClockSource(std::function<long long()> source) {
     std::lock_guard<std::mutex> lock(clockMutex);
     clockSource = std::move(source);

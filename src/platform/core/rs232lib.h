@@ -30,6 +30,9 @@ int ComWrt(int port, const char *buffer, int count);
 // Reads up to count bytes that have arrived; returns the count, negative on error.
 int ComRd(int port, char *buffer, int count);
 int GetInQLen(int port);
+// Waits up to timeoutMs for input on port: 1 once some has arrived (or the device has
+// gone, which the next read reports), 0 if none came, negative on error.
+int ComWaitForInput(int port, int timeoutMs);
 int FlushInQ(int port);
 int FlushOutQ(int port);
 int SetComTime(int port, double timeoutSeconds);
@@ -71,6 +74,8 @@ class SerialBackend {
     virtual int write(int port, const char *buffer, int count) = 0;
     virtual int read(int port, char *buffer, int count) = 0;
     virtual int inputQueueLength(int port) = 0;
+    // Without a way to wait on the device: look, sleep the time-out, look again.
+    virtual int waitForInput(int port, int timeoutMs);
     virtual int flushInput(int port) = 0;
     virtual int flushOutput(int port) = 0;
     virtual int setTimeout(int port, double seconds) = 0;

@@ -25,4 +25,6 @@ void SetSleepHook(std::function<void(int)> hook);
 // Monotonic elapsed time in milliseconds. Tests may swap in a clock of their own;
 // an empty function restores the real one.
 long long MonotonicClockMs();
+// The same clock in microseconds (a swapped-in clock counts whole milliseconds).
+long long MonotonicClockUs();
 void SetClockSource(std::function<long long()> source);

@@ -1,6 +1,7 @@
 // The serial operations, dispatched to the backend in force, with the last status kept per
 // thread for ReturnRS232Err.
 #include "platform/rs232lib.h"
+#include "platform/runtime.h"
 #include "serial_backend.h"
 
 #include <atomic>
@@ -67,6 +68,22 @@ int ComRd(int port, char *buffer, int count) {
 int GetInQLen(int port) {
     WITH_BACKEND(b);
     return record(b->inputQueueLength(port));
+}
+
+int SerialBackend::waitForInput(int port, int timeoutMs) {
+    int waiting = inputQueueLength(port);
+    if (waiting != 0)
+        return waiting < 0 ? waiting : 1;
+    Sleep(timeoutMs);
+    waiting = inputQueueLength(port);
+    return waiting < 0 ? waiting : waiting > 0 ? 1 : 0;
+}
+
+int ComWaitForInput(int port, int timeoutMs) {
+    WITH_BACKEND(b);
+    if (timeoutMs < 0)
+        return record(RS232_ERR_BAD_ARGUMENT);
+    return record(b->waitForInput(port, timeoutMs));
 }
 
 int FlushInQ(int port) {

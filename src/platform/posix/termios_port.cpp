@@ -215,6 +215,18 @@ class PosixBackend : public SerialBackend {
         return waiting;
     }
 
+    // The lock is not held while waiting: a write from another thread goes out meanwhile.
+    int waitForInput(int port, int timeoutMs) override {
+        int fd = lockedFd(port);
+        if (fd < 0)
+            return RS232_ERR_NOT_OPEN;
+        pollfd p{fd, POLLIN, 0};
+        int ready = poll(&p, 1, timeoutMs);
+        if (ready < 0)
+            return errno == EINTR ? 0 : RS232_ERR_IO;
+        return ready > 0 ? 1 : 0; // a hang-up counts: the next read reports it
+    }
+
     int flushInput(int port) override {
         int fd = lockedFd(port);
         if (fd < 0)

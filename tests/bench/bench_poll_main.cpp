@@ -1,0 +1,215 @@
+// qen_bench_poll: the whole program (Qt view, tools, threads, real serial layer) against a
+// qensim on an emulated 19200-baud line, in the default or the fast rhythm. After the
+// start-up reads it measures for a number of seconds: accepted live readings a second,
+// how long the line is busy per reading, CPU and resident memory; then how long a fault
+// bit raised in the simulator takes to turn its row of the fault list red on screen.
+// scripts/bench_poll.sh runs it for both rhythms.
+#include "app/mainwin.h"
+#include "journal/link_journal.h"
+#include "platform/posix_serial.h"
+#include "platform/qt_view.h"
+#include "platform/rs232lib.h"
+#include "platform/runtime.h"
+#include "platform/userint.h"
+#include "serial/fast_live_data.h"
+#include "tools/tools.h"
+#include "ui/panels.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Options {
+    std::string port, commands;
+    double seconds = 20;
+    bool fast = false;
+    int faultTrials = 10;
+};
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+long residentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+// Lets the program run (its event loop turning) for ms.
+void runFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Turns the event loop in small steps until done() holds; false after timeoutMs.
+template <typename Done> bool spinUntil(Done done, int timeoutMs, int stepMs = 1) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        runFor(stepMs);
+    }
+    return true;
+}
+
+void command(const std::string &fifo, const std::string &line) {
+    std::ofstream out(fifo);
+    out << line << "\n";
+}
+
+bool faultRowRed() {
+    QWidget *main = PanelWidget(panelMain);
+    auto *table = main ? main->findChild<QTableWidget *>("TABLE_1") : nullptr;
+    QTableWidgetItem *item = table ? table->item(0, 0) : nullptr;
+    return item && item->foreground().color() == QColor(255, 0, 0);
+}
+
+bool isLiveExchange(const JournalEntry &e) {
+    return (e.request[1] == 3) && (e.request[2] << 8 | e.request[3]) == JOURNAL_LIVE_START;
+}
+
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+int measure(const Options &o) {
+    // Start-up: the six parameter tables are read before the live data runs steadily.
+    bool ready = spinUntil(
+        [] {
+            for (int start : {2548, 2568, 2588, 2608, 2628, 2648})
+                if (JournalLastReadMs(start) < 0)
+                    return false;
+            return JournalCountersNow().liveReplies > 2;
+        },
+        30000, 50);
+    if (!ready) {
+        std::fprintf(stderr, "qen_bench_poll: the controller did not come live within 30 s\n");
+        return 1;
+    }
+    runFor(2000);
+
+    uint64_t firstSeq = JournalNewestSeq();
+    JournalCounters before = JournalCountersNow();
+    double cpuBefore = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    runFor(static_cast<int>(o.seconds * 1000));
+    double elapsed = wall.elapsed() / 1000.0;
+    double cpu = cpuSeconds() - cpuBefore;
+    JournalCounters after = JournalCountersNow();
+    long rss = residentKb();
+
+    // How long the line is busy per live reading: from the request to its accepted reply.
+    std::vector<double> exchanges;
+    long long requestMs = -1;
+    for (const JournalEntry &e : JournalSince(firstSeq)) {
+        if (!isLiveExchange(e))
+            continue;
+        if (e.event == JournalEvent::Request)
+            requestMs = e.timeMs;
+        else if (e.event == JournalEvent::Reply && e.result == 1 && requestMs >= 0)
+            exchanges.push_back(static_cast<double>(e.timeMs - requestMs));
+    }
+    double readings = (after.liveReplies - before.liveReplies) / elapsed;
+    double bytesMs = (8 + 57) * CharacterUs(19200, 1, 8, 1) / 1000.0;
+    double exchangeMs = median(exchanges);
+
+    // A fault bit raised at a random moment, until its row is red; cleared, until black.
+    std::vector<double> latencies;
+    std::mt19937 random(7);
+    for (int i = 0; i < o.faultTrials; ++i) {
+        runFor(std::uniform_int_distribution<int>(50, 400)(random));
+        QElapsedTimer shown;
+        shown.start();
+        command(o.commands, "set 2762 1");
+        if (!spinUntil(faultRowRed, 5000)) {
+            std::fprintf(stderr, "qen_bench_poll: the fault row did not turn red within 5 s\n");
+            return 1;
+        }
+        latencies.push_back(static_cast<double>(shown.elapsed()));
+        command(o.commands, "set 2762 0");
+        spinUntil([] { return !faultRowRed(); }, 5000);
+    }
+
+    std::printf("mode=%s seconds=%.1f readings_per_s=%.2f exchange_ms=%.1f bytes_ms=%.1f "
+                "cpu_percent=%.2f rss_kb=%ld spoiled=%llu timeouts=%llu fault_median_ms=%.0f "
+                "fault_worst_ms=%.0f\n",
+                o.fast ? "fast" : "default", elapsed, readings, exchangeMs, bytesMs,
+                100.0 * cpu / elapsed, rss,
+                static_cast<unsigned long long>(after.crcErrors - before.crcErrors),
+                static_cast<unsigned long long>(after.timeOuts - before.timeOuts),
+                median(latencies), *std::max_element(latencies.begin(), latencies.end()));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto next = [&] { return i + 1 < argc ? std::string(argv[++i]) : std::string(); };
+        if (arg == "--port")
+            o.port = next();
+        else if (arg == "--commands")
+            o.commands = next();
+        else if (arg == "--seconds")
+            o.seconds = std::stod(next());
+        else if (arg == "--fast")
+            o.fast = true;
+        else if (arg == "--fault-trials")
+            o.faultTrials = std::stoi(next());
+    }
+    if (o.port.empty() || o.commands.empty()) {
+        std::fprintf(stderr, "usage: qen_bench_poll --port DEVICE --commands FIFO "
+                             "[--seconds N] [--fast] [--fault-trials N]\n");
+        return 2;
+    }
+    QApplication app(argc, argv);
+    platform::SetViewFactory(CreateQtView);
+    SetDefaultSerialBackend(&PosixSerialBackend());
+    SetFastLiveData(o.fast);
+    AddSerialDevice(o.port);
+    RegisterUserInterfaceResources();
+    RegisterMainwinCallbacks();
+    InstallTools({});
+    int result = 1;
+    QTimer::singleShot(0, &app, [&] {
+        result = measure(o);
+        // Ended as the technician ends it.
+        if (QWidget *main = PanelWidget(panelMain))
+            if (auto *quit = main->findChild<QPushButton *>("QUITBUTTON"))
+                quit->click();
+    });
+    char name[] = "qentool";
+    char *args[] = {name, nullptr};
+    int status = WinMain(1, args, true);
+    CloseRunTime();
+    return result != 0 ? result : status;
+}
