@@ -32,6 +32,14 @@ std::string ChooseFile(FilePurpose purpose, QWidget *parent) {
         chosen = QFileDialog::getSaveFileName(
             parent, "Record live data", home + "/ride-" + stamp + ".csv", "CSV files (*.csv)");
         break;
+    case FilePurpose::Picture:
+        chosen = QFileDialog::getSaveFileName(
+            parent, "Save the plots", home + "/plots-" + stamp + ".png", "PNG pictures (*.png)");
+        break;
+    case FilePurpose::TrafficText:
+        chosen = QFileDialog::getSaveFileName(
+            parent, "Save the traffic", home + "/traffic-" + stamp + ".txt", "Text files (*.txt)");
+        break;
     }
     return chosen.toStdString();
 }

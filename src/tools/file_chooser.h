@@ -6,7 +6,7 @@
 
 class QWidget;
 
-enum class FilePurpose { SaveParameters, OpenParameters, Recording };
+enum class FilePurpose { SaveParameters, OpenParameters, Recording, Picture, TrafficText };
 
 // The file the user picks, "" when they cancel.
 std::string ChooseFile(FilePurpose purpose, QWidget *parent);

@@ -6,6 +6,7 @@
 #include "registers/dataitem.h"
 #include "tools/catalogue.h"
 #include "tools/link_status.h"
+#include "tools/live_readings.h"
 #include "ui/panels.h"
 
 #include <QDateTime>
@@ -128,17 +129,15 @@ bool Recorder::update(std::string *error) {
     std::vector<RegisterInfo> live = LiveCatalogue();
     for (const JournalEntry &e : JournalSince(since_)) {
         since_ = e.seq;
-        bool liveReply = e.event == JournalEvent::Reply && e.result == 1 &&
-                         (e.request[2] << 8 | e.request[3]) == JOURNAL_LIVE_START &&
-                         e.length >= 2 * DATAITEM_OR_NUM + 5;
-        if (!liveReply)
+        if (!IsLiveReading(e))
             continue;
+        LiveReading reading = LiveReadingOf(e);
         std::string line = localTime(e.timeMs) + "," + std::to_string(e.timeMs - startMs_);
         std::string words;
         int faults[3] = {};
         for (const RegisterInfo &info : live) {
             int i = info.record;
-            int word = static_cast<int16_t>(e.bytes[3 + 2 * i] << 8 | e.bytes[4 + 2 * i]);
+            int word = reading.words[i];
             if (isBitWord(i)) {
                 words += "," + hex(word);
                 if (i >= 14)

@@ -9,13 +9,16 @@
 #include "platform/runtime.h"
 #include "platform/userint.h"
 #include "registers/dataitem.h"
+#include "serial/fast_live_data.h"
 #include "tools/file_chooser.h"
 #include "tools/link_status.h"
+#include "tools/live_plots_window.h"
 #include "tools/parameter_window.h"
 #include "tools/reconnect.h"
 #include "tools/recorder.h"
 #include "tools/stale_marking.h"
 #include "tools/status_bar.h"
+#include "tools/traffic_monitor_window.h"
 #include "ui/panels.h"
 
 #include <QApplication>
@@ -66,6 +69,8 @@ class Tools : public QObject {
         statusBar_->onFaultsClicked = [this] { showFirstFault(); };
         linkStatus_ = new LinkStatusWindow(main);
         parameters_ = new ParameterWindow(main);
+        plots_ = new LivePlotsWindow(main);
+        traffic_ = new TrafficMonitorWindow(main);
         addMenu(main);
         timer_.setInterval(250);
         connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
@@ -77,6 +82,8 @@ class Tools : public QObject {
         delete statusBar_;
         delete linkStatus_;
         delete parameters_;
+        delete plots_;
+        delete traffic_;
         delete menu_;
     }
 
@@ -93,6 +100,10 @@ class Tools : public QObject {
         facts.lastRefusal = lastRefusal();
         LinkState state = DescribeLink(facts);
         view_.link = state.text;
+        if (FastLiveData() && state.live)
+            view_.link += " (fast live data)";
+        if (fastAction_ && fastAction_->isChecked() != FastLiveData())
+            fastAction_->setChecked(FastLiveData());
         if (facts.port == PortStatus::Lost && !reconnect_.note().empty())
             view_.link += " (" + reconnect_.note() + ")";
         stale_.update(state.live);
@@ -228,6 +239,24 @@ class Tools : public QObject {
         });
         menu_->addSeparator();
         recordAction_ = add("TOOLS_RECORD", "Record live data…", [this] { toggleRecording(); });
+        add("TOOLS_PLOTS", "Live plots…", [this] { bringUp(plots_); });
+        add("TOOLS_TRAFFIC", "Traffic monitor…", [this] {
+            traffic_->update();
+            bringUp(traffic_);
+        });
+        menu_->addSeparator();
+        fastAction_ = add("TOOLS_FAST", "Fast live data",
+                          [this] { SetFastLiveData(fastAction_->isChecked()); });
+        fastAction_->setCheckable(true);
+        fastAction_->setChecked(FastLiveData());
+        fastAction_->setToolTip("Takes each reply as soon as it is whole and sends the next "
+                                "request at once: about 20 readings a second at 19200 baud");
+    }
+
+    static void bringUp(QWidget *window) {
+        window->show();
+        window->raise();
+        window->activateWindow();
     }
 
     QAction *add(const char *name, const char *text, std::function<void()> run) {
@@ -242,6 +271,9 @@ class Tools : public QObject {
     ParameterWindow *parameters_ = nullptr;
     QMenu *menu_ = nullptr;
     QAction *recordAction_ = nullptr;
+    QAction *fastAction_ = nullptr;
+    LivePlotsWindow *plots_ = nullptr;
+    TrafficMonitorWindow *traffic_ = nullptr;
     Recorder recorder_;
     ReconnectWatcher reconnect_;
     WriteReport writes_;

@@ -5,6 +5,7 @@
 #include "sim/simulator.h"
 #include "tools/tools.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QWidget>
 
@@ -52,5 +53,18 @@ class ToolsTest : public ProgramTest {
         return banner && !banner->isHidden();
     }
     void shoot(const char *name) { SaveScreenshot(PanelWidget(panelMain), name); }
+    // A TOOLS menu entry chosen by its object name.
+    static void choose(const char *entry) {
+        QAction *action = PanelWidget(panelMain)->findChild<QAction *>(entry);
+        ASSERT_NE(action, nullptr) << entry;
+        action->trigger();
+    }
+    // A tool window by its object name, nullptr if there is none.
+    static QWidget *toolWindow(const char *name) {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == name)
+                return w;
+        return nullptr;
+    }
     std::unique_ptr<qensim::Simulator> sim;
 };

@@ -27,17 +27,7 @@ class WorkshopWindows : public ToolsTest {
         SetFileChooser(nullptr);
         ToolsTest::TearDown();
     }
-    static void choose(const char *entry) {
-        QAction *action = PanelWidget(panelMain)->findChild<QAction *>(entry);
-        ASSERT_NE(action, nullptr) << entry;
-        action->trigger();
-    }
-    static QWidget *window() {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == "PARAMETER_WINDOW")
-                return w;
-        return nullptr;
-    }
+    static QWidget *window() { return toolWindow("PARAMETER_WINDOW"); }
     static QString statusText() {
         return window()->findChild<QLabel *>("PARAMETER_STATUS")->text();
     }

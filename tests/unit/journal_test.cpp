@@ -2,6 +2,7 @@
 // the counters of every kind of outcome.
 #include "journal/link_journal.h"
 #include "support/scripted_link.h"
+#include "tools/traffic_text.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,8 @@ TEST_F(Journal, EachOutcomeIsRecordedAndCounted) {
         JournalEvent event;        // what the journal records after the request
         int result;
         std::function<uint64_t(const JournalCounters &)> counter;
-        int afterMs = 30; // when it comes
+        const char *words; // the outcome as the traffic monitor puts it
+        int afterMs = 30;  // when it comes
     };
     auto write2609 = [] {
         dataItem4[1].value = 19660.6;
@@ -41,27 +43,35 @@ TEST_F(Journal, EachOutcomeIsRecordedAndCounted) {
     partial.resize(20);
     const Case cases[] = {
         {"an accepted read", [] {}, liveReply(100), JournalEvent::Reply, 1,
-         [](const JournalCounters &c) { return c.liveReplies; }},
+         [](const JournalCounters &c) { return c.liveReplies; }, "reply accepted"},
         {"a write echoed", write2609, writeRequest(2609, 19660), JournalEvent::Reply, -4,
-         [](const JournalCounters &c) { return c.repliesAccepted; }},
+         [](const JournalCounters &c) { return c.repliesAccepted; },
+         "reply accepted: write echoed"},
         {"a CRC error", [] {}, corrupt, JournalEvent::Reply, -3,
-         [](const JournalCounters &c) { return c.crcErrors; }},
+         [](const JournalCounters &c) { return c.crcErrors; }, "CRC error"},
         {"a reply from slave 2", [] {}, liveReplyFrom(2), JournalEvent::Reply, -1,
-         [](const JournalCounters &c) { return c.foreignSlave; }},
+         [](const JournalCounters &c) { return c.foreignSlave; },
+         "from slave 2: not ours, ignored"},
         {"exception 2", [] {}, withCrc({0x01, 0x83, 0x02}), JournalEvent::Reply, -6,
-         [](const JournalCounters &c) { return c.exceptions[2]; }},
+         [](const JournalCounters &c) { return c.exceptions[2]; },
+         "exception 2: illegal data address"},
         {"exception 4", write2609, withCrc({0x01, 0x86, 0x04}), JournalEvent::Reply, -8,
-         [](const JournalCounters &c) { return c.exceptions[4]; }},
+         [](const JournalCounters &c) { return c.exceptions[4]; },
+         "exception 4: slave device failure"},
         {"no answer",
          [] {},
          {},
          JournalEvent::TimeOut,
          0,
-         [](const JournalCounters &c) { return c.timeOuts; }},
+         [](const JournalCounters &c) { return c.timeOuts; },
+         "no answer (time-out)"},
         // Bytes still coming as the time-out falls due: a partial reply. (A short reply
         // followed by silence is complete, and refused by its CRC.)
         {"a partial reply", [] {}, partial, JournalEvent::TimeOut, 0,
-         [](const JournalCounters &c) { return c.partialReplies; }, 1950},
+         [](const JournalCounters &c) { return c.partialReplies; },
+         "incomplete answer: 20 bytes, then nothing (time-out)", 1950},
+        {"a short reply, then silence", [] {}, partial, JournalEvent::Reply, -3,
+         [](const JournalCounters &c) { return c.crcErrors; }, "incomplete reply (20 of 57 bytes)"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -88,6 +98,16 @@ TEST_F(Journal, EachOutcomeIsRecordedAndCounted) {
         JournalCounters counters = JournalCountersNow();
         EXPECT_EQ(counters.requests, 1u);
         EXPECT_EQ(c.counter(counters), 1u);
+        // In words: the request, then its outcome.
+        TrafficRow request = TrafficRowOf(entries[0]), outcome = TrafficRowOf(entries[1]);
+        EXPECT_EQ(request.meaning, port.writes[0][1] == 3 ? "read 2748 ×26" : "write 2609 = 19660");
+        EXPECT_EQ(request.direction, "→");
+        EXPECT_EQ(outcome.direction, "←");
+        EXPECT_EQ(outcome.meaning, c.words);
+        bool accepted = c.event == JournalEvent::Reply && (c.result == 1 || c.result == -4);
+        EXPECT_EQ(outcome.problem, !accepted);
+        EXPECT_EQ(outcome.standingRead, accepted && port.writes[0][1] == 3);
+        EXPECT_EQ(outcome.bytes, HexBytes(c.reply.data(), static_cast<int>(c.reply.size())));
     }
     // The write's value as the record held it, for "19660.6 sent as 19660".
     reset();

@@ -1,0 +1,152 @@
+#include "tools/traffic_text.h"
+
+#include "modbus/modbus.h"
+#include "platform/runtime.h"
+#include "tools/live_readings.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+int registerAt(const unsigned char *frame) {
+    return frame[2] << 8 | frame[3];
+}
+int wordAt(const unsigned char *frame) {
+    return frame[4] << 8 | frame[5];
+}
+
+std::string requestMeaning(const unsigned char *frame) {
+    if (frame[1] == 3)
+        return "read " + std::to_string(registerAt(frame)) + " ×" + std::to_string(wordAt(frame));
+    if (frame[1] == 6) {
+        std::string text =
+            "write " + std::to_string(registerAt(frame)) + " = " + std::to_string(wordAt(frame));
+        return registerAt(frame) == 5185 ? text + " (communication password)" : text;
+    }
+    return "function " + std::to_string(frame[1]);
+}
+
+std::string replyMeaning(const JournalEntry &e) {
+    switch (e.result) {
+    case UNPACK_READ_STORED:
+        return "reply accepted";
+    case UNPACK_PASSWORD_ACCEPTED:
+        return "reply accepted: password taken";
+    case UNPACK_WRITE_ECHOED:
+        return "reply accepted: write echoed";
+    case UNPACK_OTHER_SLAVE:
+        return "from slave " + std::to_string(e.bytes[0]) + ": not ours, ignored";
+    case UNPACK_BAD_CRC: {
+        int expected = ExpectedReplyLength(e.request.data(), e.bytes.data(), e.length);
+        if (expected > e.length)
+            return "incomplete reply (" + std::to_string(e.length) + " of " +
+                   std::to_string(expected) + " bytes)";
+        return "CRC error";
+    }
+    case JOURNAL_PARITY_ERROR:
+        return "parity error on the line";
+    default:
+        return UnpackResultText(e.result);
+    }
+}
+
+} // namespace
+
+std::string HexBytes(const unsigned char *bytes, int count) {
+    std::string text;
+    char two[4];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(two, sizeof two, "%02X", bytes[i]);
+        text += (i ? " " : "") + std::string(two);
+    }
+    return text;
+}
+
+std::string ClockTimeOf(long long monotonicMs) {
+    QDateTime then = QDateTime::currentDateTime().addMSecs(monotonicMs - MonotonicClockMs());
+    return then.toString("HH:mm:ss.zzz").toStdString();
+}
+
+TrafficRow TrafficRowOf(const JournalEntry &e) {
+    TrafficRow row;
+    row.seq = e.seq;
+    row.timeMs = e.timeMs;
+    int length = std::min(e.length, JOURNAL_FRAME_MAX);
+    switch (e.event) {
+    case JournalEvent::Request:
+        row.direction = "→";
+        row.bytes = HexBytes(e.request.data(), static_cast<int>(e.request.size()));
+        row.meaning = requestMeaning(e.request.data());
+        row.standingRead = e.request[1] == 3 && registerAt(e.request.data()) == JOURNAL_LIVE_START;
+        break;
+    case JournalEvent::Reply:
+        row.direction = "←";
+        row.bytes = HexBytes(e.bytes.data(), length);
+        row.meaning = replyMeaning(e);
+        row.problem = e.result != UNPACK_READ_STORED && e.result != UNPACK_PASSWORD_ACCEPTED &&
+                      e.result != UNPACK_WRITE_ECHOED;
+        row.standingRead = IsLiveReading(e);
+        break;
+    case JournalEvent::TimeOut:
+        row.direction = "←";
+        row.bytes = HexBytes(e.bytes.data(), length);
+        row.meaning = length == 0 ? "no answer (time-out)"
+                                  : "incomplete answer: " + std::to_string(length) +
+                                        " bytes, then nothing (time-out)";
+        row.problem = true;
+        break;
+    case JournalEvent::WriteError:
+        row.direction = "→";
+        row.bytes = HexBytes(e.request.data(), static_cast<int>(e.request.size()));
+        row.meaning = "write to the port failed: " + requestMeaning(e.request.data()) + " not sent";
+        row.problem = true;
+        break;
+    case JournalEvent::PortOpened:
+        row.meaning = "port opened: " + e.device;
+        break;
+    case JournalEvent::PortClosed:
+        row.meaning = "port closed: " + e.device;
+        break;
+    case JournalEvent::PortLost:
+        row.meaning = "port lost: " + e.device;
+        row.problem = true;
+        break;
+    }
+    return row;
+}
+
+std::string TrafficLine(const TrafficRow &row) {
+    std::string line = ClockTimeOf(row.timeMs) + "  " +
+                       (row.direction.empty() ? " " : row.direction) + "  " + row.meaning;
+    if (!row.bytes.empty())
+        line += "  [" + row.bytes + "]";
+    return line;
+}
+
+std::vector<std::pair<std::string, std::string>> CounterFigures(const JournalCounters &now,
+                                                                const JournalCounters &since) {
+    auto count = [](uint64_t a, uint64_t b) { return std::to_string(a >= b ? a - b : a); };
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%.1f", now.livePerSecond);
+    std::vector<std::pair<std::string, std::string>> figures = {
+        {"requests", count(now.requests, since.requests)},
+        {"replies accepted", count(now.repliesAccepted, since.repliesAccepted)},
+        {"CRC errors", count(now.crcErrors, since.crcErrors)},
+        {"parity errors", count(now.parityErrors, since.parityErrors)},
+        {"from another slave", count(now.foreignSlave, since.foreignSlave)},
+        {"another function", count(now.otherFunction, since.otherFunction)},
+    };
+    for (int code = 1; code <= 4; ++code)
+        figures.push_back({"exception " + std::to_string(code),
+                           count(now.exceptions[code], since.exceptions[code])});
+    figures.push_back({"no register table", count(now.noTable, since.noTable)});
+    figures.push_back({"time-outs", count(now.timeOuts, since.timeOuts)});
+    figures.push_back({"incomplete", count(now.partialReplies, since.partialReplies)});
+    figures.push_back({"port write errors", count(now.writeErrors, since.writeErrors)});
+    figures.push_back({"ports lost", count(now.portsLost, since.portsLost)});
+    figures.push_back({"readings/s", rate});
+    return figures;
+}
