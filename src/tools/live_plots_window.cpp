@@ -33,7 +33,7 @@ constexpr int CONTROLLER_TEMPERATURE = 6, MOTOR_TEMPERATURE = 7;
 constexpr int EBS_THROTTLE_VOLTAGE = 8, MOTOR_SPEED = 9, HALL_STATUS = 10, THROTTLE_VOLTAGE = 11;
 
 const QColor traceColours[] = {QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28),
-                          QColor(0x2c, 0xa0, 0x2c), QColor(0xff, 0x7f, 0x0e)};
+                               QColor(0x2c, 0xa0, 0x2c), QColor(0xff, 0x7f, 0x0e)};
 
 struct Span {
     const char *text;
@@ -90,13 +90,13 @@ LivePlotsWindow::LivePlotsWindow(QWidget *parent) : QWidget(parent, Qt::Window) 
     addPlot("Hall status", "CBA", {HALL_STATUS}, true);
     for (Plot &plot : plots_)
         stack->addWidget(plot.view);
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(charts_);
-    scroll->setWidgetResizable(true);
+    scroll_ = new QScrollArea;
+    scroll_->setWidget(charts_);
+    scroll_->setWidgetResizable(true);
 
     auto *body = new QHBoxLayout;
     body->addWidget(choice_);
-    body->addWidget(scroll, 1);
+    body->addWidget(scroll_, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(controls);
     layout->addLayout(body, 1);
@@ -124,10 +124,10 @@ void LivePlotsWindow::addPlot(const QString &title, const QString &unit,
     plot.y->setTitleText(unit);
     plot.chart->addAxis(plot.x, Qt::AlignBottom);
     plot.chart->addAxis(plot.y, Qt::AlignLeft);
-    if (steps) { // hall positions 0 to 7
+    if (steps) { // hall positions 0 to 7, labelled every second one
         plot.fixedRange = true;
-        plot.y->setRange(0, 7);
-        plot.y->setTickCount(8);
+        plot.y->setRange(0, 8);
+        plot.y->setTickCount(5);
         plot.y->setLabelFormat("%d");
     }
     plots_.push_back(plot);
@@ -179,7 +179,7 @@ void LivePlotsWindow::tick() {
         return;
     long long now = MonotonicClockMs();
     if (now - lastDrawMs_ >= spans[std::max(0, span_->currentIndex())].redrawMs - TICK_MS / 2)
-        redraw();
+        redraw(Charts::InView);
 }
 
 void LivePlotsWindow::fitValueAxis(Plot &plot, double low, double high) {
@@ -200,7 +200,7 @@ void LivePlotsWindow::fitValueAxis(Plot &plot, double low, double high) {
     plot.ranged = true;
 }
 
-void LivePlotsWindow::redraw() {
+void LivePlotsWindow::redraw(Charts which) {
     long long now = pausedAtMs_ >= 0 ? pausedAtMs_ : MonotonicClockMs();
     lastDrawMs_ = MonotonicClockMs();
     const Span &span = spans[std::max(0, span_->currentIndex())];
@@ -208,8 +208,13 @@ void LivePlotsWindow::redraw() {
     for (int i = 0; i < choice_->count(); ++i)
         chosen[choice_->item(i)->data(Qt::UserRole).toInt()] =
             choice_->item(i)->checkState() == Qt::Checked;
-    bool anyPoint = false;
     for (Plot &plot : plots_) {
+        // A chart scrolled out of view is brought up to date when it comes back.
+        QWidget *viewport = scroll_->viewport();
+        QRect place(plot.view->mapTo(viewport, QPoint(0, 0)), plot.view->size());
+        if (which == Charts::InView && !plot.view->isHidden() &&
+            !place.intersects(viewport->rect()))
+            continue;
         plot.x->setRange(-span.ms / 1000.0, 0);
         plot.x->setTickCount(span.ticks);
         size_t width = static_cast<size_t>(std::max(200.0, plot.chart->plotArea().width()));
@@ -242,16 +247,16 @@ void LivePlotsWindow::redraw() {
             }
         }
         plot.view->setVisible(shown);
-        if (low <= high) {
+        if (low <= high)
             fitValueAxis(plot, low, high);
-            anyPoint = true;
-        }
     }
     if (pausedAtMs_ >= 0)
         note_->setText(QString::fromStdString("Paused at " + ClockTimeOf(pausedAtMs_).substr(0, 8) +
                                               " — readings are still kept"));
     else
-        note_->setText(anyPoint ? QString() : "No live readings in this window yet");
+        note_->setText(history_.newestMs() >= now - span.ms
+                           ? QString()
+                           : "No live readings in this window yet");
 }
 
 void LivePlotsWindow::togglePause(bool paused) {
@@ -264,6 +269,7 @@ void LivePlotsWindow::saveAsPng() {
     std::string path = ChooseFile(FilePurpose::Picture, this);
     if (path.empty())
         return;
+    redraw(Charts::All); // the picture holds every chart, scrolled into view or not
     bool saved = charts_->grab().save(QString::fromStdString(path), "PNG");
     note_->setText(QString::fromStdString(saved ? "Saved " + path
                                                 : "Could not save the picture to " + path +

@@ -18,13 +18,16 @@ class QLabel;
 class QLineSeries;
 class QListWidget;
 class QPushButton;
+class QScrollArea;
 class QValueAxis;
 
 class LivePlotsWindow : public QWidget {
   public:
     explicit LivePlotsWindow(QWidget *parent);
-    // Draws now (the timer does so while the window is shown and not paused).
-    void redraw();
+    // Draws now (the timer does so while the window is shown and not paused): the charts
+    // scrolled into view, or all of them.
+    enum class Charts { InView, All };
+    void redraw(Charts which = Charts::All);
     const PlotHistory &history() const { return history_; }
 
   private:
@@ -55,6 +58,7 @@ class LivePlotsWindow : public QWidget {
     PlotHistory history_;
     std::vector<Plot> plots_;
     QWidget *charts_ = nullptr;
+    QScrollArea *scroll_ = nullptr;
     QComboBox *span_ = nullptr;
     QPushButton *pause_ = nullptr;
     QListWidget *choice_ = nullptr;

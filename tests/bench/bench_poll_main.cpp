@@ -2,7 +2,8 @@
 // qensim on an emulated 19200-baud line, in the default or the fast rhythm. After the
 // start-up reads it measures for a number of seconds: accepted live readings a second,
 // how long the line is busy per reading, CPU and resident memory; then how long a fault
-// bit raised in the simulator takes to turn its row of the fault list red on screen.
+// bit raised in the simulator takes to turn its row of the fault list red on screen. With
+// --windows, the live plots and the traffic monitor are open all the while.
 // scripts/bench_poll.sh runs it for both rhythms.
 #include "app/mainwin.h"
 #include "journal/link_journal.h"
@@ -15,6 +16,7 @@
 #include "tools/tools.h"
 #include "ui/panels.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -37,6 +39,7 @@ struct Options {
     std::string port, commands;
     double seconds = 20;
     bool fast = false;
+    bool windows = false; // the live plots and the traffic monitor open meanwhile
     int faultTrials = 10;
 };
 
@@ -112,6 +115,10 @@ int measure(const Options &o) {
         std::fprintf(stderr, "qen_bench_poll: the controller did not come live within 30 s\n");
         return 1;
     }
+    if (o.windows)
+        for (const char *entry : {"TOOLS_PLOTS", "TOOLS_TRAFFIC"})
+            if (auto *action = PanelWidget(panelMain)->findChild<QAction *>(entry))
+                action->trigger();
     runFor(2000);
 
     uint64_t firstSeq = JournalNewestSeq();
@@ -157,11 +164,11 @@ int measure(const Options &o) {
         spinUntil([] { return !faultRowRed(); }, 5000);
     }
 
-    std::printf("mode=%s seconds=%.1f readings_per_s=%.2f exchange_ms=%.1f bytes_ms=%.1f "
+    std::printf("mode=%s%s seconds=%.1f readings_per_s=%.2f exchange_ms=%.1f bytes_ms=%.1f "
                 "cpu_percent=%.2f rss_kb=%ld spoiled=%llu timeouts=%llu fault_median_ms=%.0f "
                 "fault_worst_ms=%.0f\n",
-                o.fast ? "fast" : "default", elapsed, readings, exchangeMs, bytesMs,
-                100.0 * cpu / elapsed, rss,
+                o.fast ? "fast" : "default", o.windows ? "+windows" : "", elapsed, readings,
+                exchangeMs, bytesMs, 100.0 * cpu / elapsed, rss,
                 static_cast<unsigned long long>(after.crcErrors - before.crcErrors),
                 static_cast<unsigned long long>(after.timeOuts - before.timeOuts),
                 median(latencies), *std::max_element(latencies.begin(), latencies.end()));
@@ -183,6 +190,8 @@ int main(int argc, char *argv[]) {
             o.seconds = std::stod(next());
         else if (arg == "--fast")
             o.fast = true;
+        else if (arg == "--windows")
+            o.windows = true;
         else if (arg == "--fault-trials")
             o.faultTrials = std::stoi(next());
     }

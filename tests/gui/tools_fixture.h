@@ -53,6 +53,16 @@ class ToolsTest : public ProgramTest {
         return banner && !banner->isHidden();
     }
     void shoot(const char *name) { SaveScreenshot(PanelWidget(panelMain), name); }
+    // Runs the program connected at start, script() once it is up, then QUIT, also when
+    // script() stops at a failed ASSERT.
+    void runConnected(const std::function<void()> &script) {
+        runProgram(
+            [script] {
+                script();
+                clickQuit();
+            },
+            true);
+    }
     // A TOOLS menu entry chosen by its object name.
     static void choose(const char *entry) {
         QAction *action = PanelWidget(panelMain)->findChild<QAction *>(entry);
