@@ -55,6 +55,7 @@ int main(int argc, char *argv[]) {
     }
     for (const auto &device : options.ports)
         AddSerialDevice(device);
+    tools.portsNamed = !options.ports.empty();
 
     // The panels and the callbacks they name are part of the program.
     RegisterUserInterfaceResources();

@@ -14,6 +14,7 @@
 #include "tools/link_status.h"
 #include "tools/live_plots_window.h"
 #include "tools/parameter_window.h"
+#include "tools/port_memory.h"
 #include "tools/reconnect.h"
 #include "tools/recorder.h"
 #include "tools/stale_marking.h"
@@ -62,6 +63,9 @@ bool dismissWorkerPopups() {
 class Tools : public QObject {
   public:
     Tools() : reconnect_(dismissWorkerPopups) {
+        // The port that opened last time comes first, unless the command line named one.
+        if (!options.portsNamed && options.demoDevice.empty())
+            PreselectRememberedPort();
         QWidget *main = PanelWidget(panelMain);
         statusBar_ = new StatusBar(main);
         if (auto *layout = qobject_cast<QBoxLayout *>(main->layout()))
@@ -109,6 +113,7 @@ class Tools : public QObject {
         stale_.update(state.live);
         view_.liveStale = stale_.liveMarkedStale();
         view_.port = portText();
+        rememberOpenPort();
         int words[3] = {static_cast<int>(dataItemOR[14].value),
                         static_cast<int>(dataItemOR[15].value),
                         static_cast<int>(dataItemOR[16].value)};
@@ -142,6 +147,16 @@ class Tools : public QObject {
                 description = port.description;
         return PortText(device, description,
                         !options.demoDevice.empty() && device == options.demoDevice);
+    }
+
+    // A port that opened is the one to offer first next time (the simulator's is not).
+    void rememberOpenPort() {
+        const std::string &device = reconnect_.device();
+        bool open = comConfigure_success_flag == 1 && !device.empty();
+        if (open && device != remembered_ && device != options.demoDevice) {
+            RememberPort(device);
+            remembered_ = device;
+        }
     }
 
     // The result of the last reply if it was refused, 0 if it was accepted.
@@ -278,6 +293,7 @@ class Tools : public QObject {
     ReconnectWatcher reconnect_;
     WriteReport writes_;
     std::vector<std::string> faultRows_;
+    std::string remembered_;
     StaleMarking stale_;
     QTimer timer_;
     ToolsView view_;

@@ -6,7 +6,8 @@
 #include <string>
 
 struct ToolsOptions {
-    std::string demoDevice; // the simulator's device in demo mode, "" otherwise
+    std::string demoDevice;  // the simulator's device in demo mode, "" otherwise
+    bool portsNamed = false; // devices were named on the command line: they come first
 };
 
 // Installs the tools as extensions of the program (before WinMain).

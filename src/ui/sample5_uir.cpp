@@ -18,6 +18,7 @@ PanelDesc comPanel() {
     panel.title = "COM CONFIGURE";
     panel.width = 360;
     panel.height = 120;
+    panel.escapeControl = PanelCom::QUIT;
     panel.controls = {
         ring(N(COMSELECT), "COM SELECT", ports, 3),
         ring(N(BTLSELECT), "Baud rate",

@@ -11,7 +11,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QString>
 #include <QTest>
 #include <QTimer>
@@ -42,6 +44,14 @@ template <typename T> T *FindIn(int panel, const char *objectName) {
 }
 
 #include "registers/dataitem.h"
+
+// A main-window menu entry chosen by its object name.
+inline void ChooseMenu(const char *entry) {
+    QAction *action =
+        FindIn<QMenuBar>(panelMain, "MENUBAR")->findChild<QAction *>(QString::fromLatin1(entry));
+    ASSERT_NE(action, nullptr) << entry;
+    action->trigger();
+}
 
 // Keeps the event loop turning until done() holds or the time is up.
 inline bool SpinUntil(const std::function<bool()> &done, int timeoutMs = 5000) {
@@ -77,6 +87,7 @@ inline bool WaitForParameterRefresh() {
 class ProgramTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        QSettings("qentool", "qentool").clear(); // nothing remembered from another test
         RegisterUserInterfaceResources();
         RegisterMainwinCallbacks();
         ResetSystemGlobals();

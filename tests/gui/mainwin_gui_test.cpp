@@ -25,15 +25,7 @@
 
 namespace {
 
-class MainWindowTest : public ProgramTest {
-  protected:
-    static void chooseMenu(const char *entry) {
-        QAction *action = FindIn<QMenuBar>(panelMain, "MENUBAR")
-                              ->findChild<QAction *>(QString::fromLatin1(entry));
-        ASSERT_NE(action, nullptr) << entry;
-        action->trigger();
-    }
-};
+using MainWindowTest = ProgramTest;
 
 TEST_F(MainWindowTest, MenuEntriesToggleTheirPanelsIndependently) {
     struct Toggle {
@@ -51,29 +43,29 @@ TEST_F(MainWindowTest, MenuEntriesToggleTheirPanelsIndependently) {
         for (const auto &t : toggles) {
             SCOPED_TRACE(t.entry);
             EXPECT_FALSE(PanelWidget(*t.panel)->isVisible());
-            chooseMenu(t.entry);
+            ChooseMenu(t.entry);
             EXPECT_TRUE(PanelWidget(*t.panel)->isVisible());
             EXPECT_EQ(*t.flag, 1);
         }
         // All three are shown now; each entry hides only its own panel.
-        chooseMenu("MENU_SET");
+        ChooseMenu("MENU_SET");
         EXPECT_FALSE(PanelWidget(panel_set)->isVisible());
         EXPECT_TRUE(PanelWidget(child)->isVisible());
         EXPECT_TRUE(PanelWidget(panel_debug)->isVisible());
-        chooseMenu("MENU1"); // "Help" does nothing
+        ChooseMenu("MENU1"); // "Help" does nothing
 
         // The settings panel hides itself with its Quit button; one choice shows it again.
         QTest::mouseClick(FindIn<QPushButton>(child, "QUIT"), Qt::LeftButton);
         EXPECT_FALSE(PanelWidget(child)->isVisible());
         EXPECT_EQ(comConfigure_flag, 0);
-        chooseMenu("MENU_COMCONFIGURE");
+        ChooseMenu("MENU_COMCONFIGURE");
         EXPECT_TRUE(PanelWidget(child)->isVisible());
 
         // The window's close button hides a child panel as its menu entry would.
         PanelWidget(panel_debug)->close();
         EXPECT_TRUE(SpinUntil([] { return !PanelWidget(panel_debug)->isVisible(); }));
         EXPECT_EQ(panel_debug_display_flag, 0);
-        chooseMenu("MENU_DEBUG");
+        ChooseMenu("MENU_DEBUG");
         EXPECT_TRUE(PanelWidget(panel_debug)->isVisible());
         clickQuit();
     });
@@ -172,9 +164,9 @@ TEST_F(MainWindowTest, MainWindowLooksFinished) {
         SpinUntil([&] { return battery->value() == -1.5; });
         EXPECT_EQ(battery->text(), "-1.50");
         SaveScreenshot(main, "main_window");
-        chooseMenu("MENU_COMCONFIGURE");
+        ChooseMenu("MENU_COMCONFIGURE");
         SaveScreenshot(PanelWidget(child), "com_configure");
-        chooseMenu("MENU_SET");
+        ChooseMenu("MENU_SET");
         SaveScreenshot(PanelWidget(panel_set), "parameter_set");
         clickQuit();
     });

@@ -154,6 +154,7 @@ int LoadPanel(int parentPanel, const char *fileName, int panelResourceId) {
             return UIE_BAD_PANEL;
         handle = createPanel(store, parentPanel, desc->name, desc->title, desc->width, desc->height,
                              desc->controls, &desc->layout, false, result);
+        store.panels[handle].info.escapeControl = desc->escapeControl;
         if (desc->hasMenuBar) {
             int bar = store.nextHandle++;
             MenuBar &menu = store.menuBars[bar];

@@ -147,6 +147,7 @@ struct PanelDesc {
     LayoutItem layout;
     bool hasMenuBar = false;
     MenuBarDesc menuBar;
+    int escapeControl = 0; // the command button the Esc key presses (0: none)
 };
 
 // Registers a panel description under (file name, panel number). The description must

@@ -41,6 +41,7 @@ struct PanelInfo {
     std::vector<int> controlIds; // in description order
     int menuBar = 0;
     const MenuBarDesc *menuDesc = nullptr;
+    int escapeControl = 0;
 };
 
 // One change of a control, as the view applies it. Value changes carry their value, so

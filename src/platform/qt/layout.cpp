@@ -1,5 +1,7 @@
 #include "layout.h"
 
+#include "keyboard.h"
+
 #include <QBoxLayout>
 #include <QGridLayout>
 
@@ -36,9 +38,13 @@ QLayout *buildForm(const LayoutItem &item, const std::map<int, PlacedControl> &c
     grid->setVerticalSpacing(4);
     int row = 0;
     int lastColumn = 1;
+    QWidget *previous = nullptr; // the tab order's last stop so far
     for (const auto &formRow : item.rows) {
+        std::vector<QWidget *> rowWidgets;
         if (const PlacedControl *ctrl = find(controls, formRow.field)) {
             placed.insert(formRow.field);
+            if (ctrl->kind != CtrlKind::TextMsg)
+                rowWidgets.push_back(ctrl->widget);
             if (ctrl->kind == CtrlKind::TextMsg) {
                 grid->addWidget(ctrl->widget, row, 0); // a caption in the label column
             } else {
@@ -57,9 +63,11 @@ QLayout *buildForm(const LayoutItem &item, const std::map<int, PlacedControl> &c
             if (const PlacedControl *ctrl = extra ? find(controls, extra) : nullptr) {
                 placed.insert(extra);
                 grid->addWidget(ctrl->widget, row, column);
+                rowWidgets.push_back(ctrl->widget);
             }
             ++column;
         }
+        LinkFormRow(previous, rowWidgets);
         lastColumn = std::max(lastColumn, column - 1);
         ++row;
     }

@@ -4,13 +4,18 @@
 #include "platform/qt_view.h"
 
 #include "adapters.h"
+#include "keyboard.h"
 #include "layout.h"
+#include "placement.h"
 #include "widgets.h"
+#include "window_memory.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -33,8 +38,16 @@ struct ControlView {
 struct PanelView {
     QWidget *root = nullptr;
     bool window = false;
+    QScrollArea *scroll = nullptr; // a window's controls scroll when it is smaller than they
+    QWidget *content = nullptr;
+    QSize described;     // the size the panel's description gives
+    bool placed = false; // shown at least once
     std::map<int, ControlView> controls;
 };
+
+bool offscreen() {
+    return QGuiApplication::platformName() == QLatin1String("offscreen");
+}
 
 class QtView;
 QtView *theView = nullptr;
@@ -66,6 +79,9 @@ class QtView : public QObject, public ViewBackend {
     ~QtView() override {
         theView = nullptr;
         for (auto &[handle, view] : panels_)
+            if (view.window && view.root->isVisible())
+                RememberGeometry(view.root, view.root->objectName());
+        for (auto &[handle, view] : panels_)
             if (view.window && !view.root->parentWidget())
                 delete view.root;
         panels_.clear();
@@ -79,19 +95,32 @@ class QtView : public QObject, public ViewBackend {
         QWidget *parentRoot = nullptr;
         if (info.parent != 0 && panels_.count(info.parent))
             parentRoot = panels_[info.parent].root;
-        auto *root = new QWidget(parentRoot, Qt::Window);
+        // A panel with a parent is a tool window of it: kept above it, minimised with it.
+        auto *root = new QWidget(parentRoot, parentRoot ? Qt::Tool : Qt::Window);
         root->setObjectName(qs(info.name));
         root->setWindowTitle(qs(info.title));
         root->setAccessibleName(qs(info.title));
         root->installEventFilter(new CloseFilter(root, panel));
-        if (info.width > 0 && info.height > 0)
-            root->resize(info.width, info.height);
         PanelView &view = panels_[panel];
         view.root = root;
         view.window = true;
-        buildPanel(panel, info, root);
+        view.described = QSize(info.width, info.height);
+        auto *outer = new QVBoxLayout(root);
+        outer->setContentsMargins(0, 0, 0, 0);
+        outer->setSpacing(0);
+        view.scroll = new QScrollArea(root);
+        view.scroll->setFrameShape(QFrame::NoFrame);
+        view.scroll->setWidgetResizable(true);
+        view.content = new QWidget();
+        buildPanel(panel, info, view.content);
+        view.scroll->setWidget(view.content);
+        outer->addWidget(view.scroll, 1);
         if (info.menuBar)
             addMenuBar(info, root);
+        if (info.escapeControl)
+            if (ControlView *escape = findView(panel, info.escapeControl))
+                if (auto *button = qobject_cast<QAbstractButton *>(escape->adapter->widget()))
+                    PressOnEscape(root, button);
         root->setVisible(false);
     }
 
@@ -114,14 +143,20 @@ class QtView : public QObject, public ViewBackend {
         auto it = panels_.find(panel);
         if (it == panels_.end() || !it->second.window)
             return;
-        QWidget *root = it->second.root;
+        PanelView &view = it->second;
+        QWidget *root = view.root;
         if (IsPanelVisible(panel)) {
-            root->show();
-            if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+            if (!view.placed)
+                showFirstTime(view);
+            else
+                root->show();
+            if (!offscreen()) {
                 root->raise();
                 root->activateWindow();
             }
         } else {
+            if (root->isVisible())
+                RememberGeometry(root, root->objectName());
             root->hide();
         }
     }
@@ -167,6 +202,36 @@ class QtView : public QObject, public ViewBackend {
     }
 
   private:
+    // Where the window stood last time, if anywhere; else at the size its controls want
+    // (no smaller than described), beside the window it belongs to, within the screen.
+    void showFirstTime(PanelView &view) {
+        view.placed = true;
+        QWidget *root = view.root;
+        QByteArray kept = RememberedGeometry(root->objectName());
+        if (!kept.isEmpty() && root->restoreGeometry(kept)) {
+            root->show();
+            if (!offscreen())
+                KeepOnScreen(root);
+            return;
+        }
+        QSize wanted = wantedSize(view);
+        if (offscreen()) {
+            root->resize(wanted);
+            root->show();
+            return;
+        }
+        ShowPlaced(root, root->parentWidget(), wanted);
+    }
+
+    // The window's size with every control in view.
+    static QSize wantedSize(const PanelView &view) {
+        QSize controls = view.content->sizeHint().expandedTo(view.content->minimumSizeHint());
+        view.scroll->setMinimumSize(controls);
+        QSize whole = view.root->sizeHint().expandedTo(view.root->minimumSizeHint());
+        view.scroll->setMinimumSize(0, 0);
+        return whole.expandedTo(view.described);
+    }
+
     static bool isWithin(QObject *object, QObject *ancestor) {
         for (; object; object = object->parent())
             if (object == ancestor)
@@ -213,6 +278,8 @@ class QtView : public QObject, public ViewBackend {
                 const CtrlDesc &desc = *state.desc;
                 widget->setObjectName(qs(desc.name));
                 bool button = desc.kind == CtrlKind::CommandButton;
+                if (auto *pressable = qobject_cast<QAbstractButton *>(widget); button && pressable)
+                    AddButtonKeys(pressable);
                 QString label = qs(button ? StripShortcutMarker(desc.label) : desc.label);
                 widget->setAccessibleName(label);
                 if (ctrl.adapter->labelPlace() != LabelPlace::None && !desc.label.empty()) {
