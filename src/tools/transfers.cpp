@@ -97,11 +97,13 @@ bool TableRead::poll() {
             Table &t = tables_[i];
             if (t.start != startOf(e) || t.answered)
                 continue;
+            bool accepted = e.event == JournalEvent::Reply && e.result == UNPACK_READ_STORED;
             if (e.event == JournalEvent::Request) {
                 t.asked = true;
-            } else if (t.asked && isOutcome(e)) {
+            } else if ((t.asked && isOutcome(e)) || accepted) {
+                // A table read accepted now is fresh even if it was asked before start():
+                // storing it clears the flag start() raised, so it is not asked again.
                 t.answered = true;
-                bool accepted = e.event == JournalEvent::Reply && e.result == UNPACK_READ_STORED;
                 t.accepted = accepted;
                 if (!accepted && failure_.empty())
                     failure_ = std::string("table ") + pageNames[i] + " (" +
