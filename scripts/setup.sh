@@ -8,6 +8,7 @@ packages=(
   libmodbus-dev
   fonts-wqy-microhei
   xvfb xauth
+  desktop-file-utils appstream groff-base
 )
 missing=()
 for p in "${packages[@]}"; do

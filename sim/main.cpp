@@ -1,5 +1,6 @@
 // qensim: runs the controller simulator until killed.
 #include "console.h"
+#include "qentool_version.h"
 #include "simulator.h"
 
 #include <csignal>
@@ -47,6 +48,7 @@ const char *usage =
     "  --no-password     answer without waiting for the password\n"
     "  --exit-with-parent  end when the program that started this one ends\n"
     "  --help            show this text\n"
+    "  --version         show the version\n"
     "\n"
     "Commands on standard input (type help to list them): get, set, freeze, thaw,\n"
     "fault, refuse, accept, lock, unplug, replug.\n";
@@ -85,6 +87,9 @@ int main(int argc, char **argv) {
         };
         if (arg == "--help" || arg == "-h") {
             std::fputs(usage, stdout);
+            return 0;
+        } else if (arg == "--version") {
+            std::printf("qensim %s\n", QENTOOL_VERSION);
             return 0;
         } else if (arg == "--line-timing") {
             options.lineTiming = true;

@@ -1,5 +1,7 @@
 #include "tools/parameter_window.h"
 
+#include "platform/qt_view.h"
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -87,9 +89,7 @@ void ParameterWindow::begin(Job job, const std::string &path, const char *title)
     restoreButton_->setEnabled(false);
     setWindowTitle(title);
     fileLine_->setText(qs("File: " + path));
-    show();
-    raise();
-    activateWindow();
+    BringUpWindow(this);
 }
 
 // Compare and restore start from the file: a bad one is refused before anything else.

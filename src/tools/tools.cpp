@@ -232,9 +232,7 @@ class Tools : public QObject {
         status->setObjectName("TOOLS_LINK_STATUS");
         connect(status, &QAction::triggered, this, [this] {
             linkStatus_->refresh();
-            linkStatus_->show();
-            linkStatus_->raise();
-            linkStatus_->activateWindow();
+            BringUpWindow(linkStatus_);
         });
         menu_->addSeparator();
         add("TOOLS_SAVE", "Save parameters…", [this] {
@@ -254,10 +252,10 @@ class Tools : public QObject {
         });
         menu_->addSeparator();
         recordAction_ = add("TOOLS_RECORD", "Record live data…", [this] { toggleRecording(); });
-        add("TOOLS_PLOTS", "Live plots…", [this] { bringUp(plots_); });
+        add("TOOLS_PLOTS", "Live plots…", [this] { BringUpWindow(plots_); });
         add("TOOLS_TRAFFIC", "Traffic monitor…", [this] {
             traffic_->update();
-            bringUp(traffic_);
+            BringUpWindow(traffic_);
         });
         menu_->addSeparator();
         fastAction_ = add("TOOLS_FAST", "Fast live data",
@@ -266,12 +264,6 @@ class Tools : public QObject {
         fastAction_->setChecked(FastLiveData());
         fastAction_->setToolTip("Takes each reply as soon as it is whole and sends the next "
                                 "request at once: about 20 readings a second at 19200 baud");
-    }
-
-    static void bringUp(QWidget *window) {
-        window->show();
-        window->raise();
-        window->activateWindow();
     }
 
     QAction *add(const char *name, const char *text, std::function<void()> run) {

@@ -71,6 +71,12 @@ TEST(WindowPlacement, BesideTheMainWindowElseOverItNeverPastTheScreen) {
         EXPECT_EQ(placed, c.expected);
         EXPECT_TRUE(screen.contains(placed));
     }
+    // Below the main window's menu bar, and clear of its buttons (QUIT), even where that
+    // hides more of it.
+    QRect belowMenu(0, 263, 1280, 761);
+    QRect quit(975, 737, 80, 26);
+    EXPECT_EQ(PlaceBeside(belowMenu, QRect(207, 223, 861, 608), QSize(524, 536), {}, {quit}),
+              QRect(0, 263, 524, 536));
 }
 
 TEST_F(DesktopTest, PanelsAreToolWindowsOfTheMainWindowAndComeBackWhereTheyWere) {

@@ -1,5 +1,6 @@
 #include "placement.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
@@ -36,7 +37,7 @@ QRect within(const QRect &available, QRect frame) {
 } // namespace
 
 QRect PlaceBeside(const QRect &available, const QRect &parentFrame, const QSize &frameSize,
-                  const std::vector<QRect> &others) {
+                  const std::vector<QRect> &others, const std::vector<QRect> &buttons) {
     QSize size = frameSize.boundedTo(available.size());
     QPoint half(size.width() / 2, size.height() / 2);
     if (parentFrame.isEmpty())
@@ -63,6 +64,9 @@ QRect PlaceBeside(const QRect &available, const QRect &parentFrame, const QSize 
         long long cost = hidden(fitted, p);
         for (const QRect &other : others)
             cost += 2 * hidden(fitted, other); // covering another panel is worse
+        for (const QRect &button : buttons)
+            if (fitted.intersects(button))
+                cost += 4LL * available.width() * available.height(); // out of reach: worst
         if (bestCost < 0 || cost < bestCost) {
             best = fitted;
             bestCost = cost;
@@ -97,14 +101,19 @@ void ShowPlaced(QWidget *window, QWidget *parent, const QSize &wanted) {
     QSize frameSize = wanted.grownBy(frame);
     QRect available = screen->availableGeometry();
     // The parent's menu stays in reach: the window it opens keeps below its menu bar.
-    auto *menu = parent ? parent->findChild<QMenuBar *>(QString(), Qt::FindDirectChildrenOnly)
-                        : nullptr;
+    auto *menu =
+        parent ? parent->findChild<QMenuBar *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
     if (menu && menu->isVisible()) {
         int below = menu->mapToGlobal(QPoint(0, menu->height())).y();
         if (available.bottom() - below > available.height() / 2)
             available.setTop(std::max(available.top(), below));
     }
-    QRect placed = PlaceBeside(available, parentFrame, frameSize, others);
+    std::vector<QRect> buttons; // the parent's own buttons (QUIT) stay in reach
+    if (parent)
+        for (QAbstractButton *button : parent->findChildren<QAbstractButton *>())
+            if (button->isVisible() && button->window() == parent)
+                buttons.push_back(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()));
+    QRect placed = PlaceBeside(available, parentFrame, frameSize, others, buttons);
     window->resize(placed.size().shrunkBy(frame));
     // A window of its own is placed by the window manager; one beside another, by us.
     if (parent)

@@ -16,9 +16,10 @@ namespace platform::qt {
 // The frame (outer) rectangle for a window of frameSize on available, no larger than it
 // and within it: beside parentFrame (right, left, below, above) where there is room, else
 // over it where it hides least of it and of the others (the windows already open
-// beside it). An empty parentFrame centres the window on available.
+// beside it), and none of its buttons if it can. An empty parentFrame centres the window
+// on available.
 QRect PlaceBeside(const QRect &available, const QRect &parentFrame, const QSize &frameSize,
-                  const std::vector<QRect> &others = {});
+                  const std::vector<QRect> &others = {}, const std::vector<QRect> &buttons = {});
 
 // The window manager's frame around a window, once known; a typical one before.
 QMargins FrameMargins(const QWidget *window);

@@ -17,3 +17,7 @@ QPixmap DrawPicture(const std::string &name);
 
 // The widget that shows a panel (or tab page), for tests and screenshots.
 QWidget *PanelWidget(int panel);
+
+// Shows a window of the program's own (a tool window), brought to the front: the first
+// time beside the window it belongs to and within the screen, afterwards where it was.
+void BringUpWindow(QWidget *window);

@@ -390,6 +390,16 @@ platform::ViewBackend *CreateQtView(int argc, char **argv) {
     return theView;
 }
 
+void BringUpWindow(QWidget *window) {
+    if (!window->property("qenPlaced").toBool() && !offscreen()) {
+        window->setProperty("qenPlaced", true);
+        ShowPlaced(window, window->parentWidget(), window->size());
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 QWidget *PanelWidget(int panel) {
     return theView ? theView->panelRoot(panel) : nullptr;
 }
