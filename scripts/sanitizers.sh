@@ -10,8 +10,11 @@ for kind in ${kinds[@]}; do
   dir="build-${kind}"
   ./scripts/build.sh "$dir" -DQEN_SANITIZE="$kind" -DCMAKE_BUILD_TYPE=Debug
   labels="unit|integration|gui"
-  # Qt's own libraries are not built for ThreadSanitizer: the engine tests run under it.
-  [ "$kind" = thread ] && labels="unit|integration"
+  skip="^$"
+  # Qt's own libraries are not built for ThreadSanitizer, and their threads look racy to
+  # it: the engine runs under it (unit and integration tests), the Qt view does not (the
+  # GUI tests, and the quit trials, which start the whole program with its window).
+  [ "$kind" = thread ] && labels="unit|integration" && skip="QuitTrials"
   (cd "$dir" && QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="halt_on_error=1" \
-     ctest --output-on-failure --timeout 600 -L "$labels")
+     ctest --output-on-failure --timeout 600 -L "$labels" -E "$skip")
 done

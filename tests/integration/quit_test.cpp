@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -21,12 +22,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Starts qentool offscreen on device, connecting at once; its output goes nowhere.
-pid_t startQentool(const std::string &device) {
-    std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=/tmp"};
-    for (char **e = environ; *e; ++e)
-        if (std::string(*e).rfind("QT_QPA_PLATFORM=", 0) != 0)
-            env.push_back(*e);
+// Starts qentool offscreen on device, connecting at once; its output goes nowhere, and
+// what it remembers between runs goes to configuration, not the user's own.
+pid_t startQentool(const std::string &device, const std::string &configuration) {
+    std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=/tmp",
+                                    "XDG_CONFIG_HOME=" + configuration};
+    for (char **e = environ; *e; ++e) {
+        std::string variable = *e;
+        if (variable.rfind("QT_QPA_PLATFORM=", 0) != 0 &&
+            variable.rfind("XDG_CONFIG_HOME=", 0) != 0)
+            env.push_back(variable);
+    }
     std::vector<char *> envp;
     for (auto &e : env)
         envp.push_back(e.data());
@@ -69,6 +75,9 @@ int waitForExit(pid_t pid, int limitMs, long long *tookMs) {
 TEST(QuitTrials, SignalJustAsThePortIsLost) {
     const int trials = 12;
     long long worst = 0;
+    char folder[] = "/tmp/qentool-quit-config-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string configuration = folder;
     for (int trial = 0; trial < trials; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         qensim::Options options;
@@ -77,7 +86,7 @@ TEST(QuitTrials, SignalJustAsThePortIsLost) {
         qensim::Simulator sim(options);
         std::string error;
         ASSERT_TRUE(sim.start(&error)) << error;
-        pid_t pid = startQentool(sim.devicePath());
+        pid_t pid = startQentool(sim.devicePath(), configuration);
         ASSERT_GT(pid, 0);
         auto deadline = Clock::now() + std::chrono::seconds(15);
         while (sim.repliesSent() < 3 && Clock::now() < deadline)
@@ -97,6 +106,7 @@ TEST(QuitTrials, SignalJustAsThePortIsLost) {
         worst = std::max(worst, took);
     }
     std::printf("worst time to end: %lld ms over %d trials\n", worst, trials);
+    std::system(("rm -rf " + configuration).c_str());
 }
 
 } // namespace
