@@ -5,6 +5,7 @@
 #include "platform/rs232lib.h"
 #include "platform/runtime.h"
 #include "platform/userint.h"
+#include "tools/catalogue.h"
 #include "tools/recorder.h"
 #include "tools/workshop.h"
 #include "ui/panels.h"
@@ -165,7 +166,7 @@ int record(const AppOptions &o) {
     std::string error;
     if (!recorder.start(o.file, &error))
         return fail(EXIT_RECORD_FAILED, error);
-    say("Recording the live data to " + o.file + " for " + std::to_string(o.seconds) + " s ...");
+    say("Recording the live data to " + o.file + " for " + ShortNumber(o.seconds) + " s ...");
     long long end = MonotonicClockMs() + static_cast<long long>(o.seconds * 1000);
     while (MonotonicClockMs() < end) {
         pause(100);
