@@ -7,6 +7,7 @@
 #include "tools/catalogue.h"
 #include "tools/link_status.h"
 #include "tools/live_readings.h"
+#include "tools/wall_clock.h"
 #include "ui/panels.h"
 
 #include <QDateTime>
@@ -54,8 +55,7 @@ std::string hex(int word) {
 
 // The local wall time of a moment of the monotonic clock.
 std::string localTime(long long monotonicMs) {
-    QDateTime now = QDateTime::currentDateTime();
-    QDateTime then = now.addMSecs(monotonicMs - MonotonicClockMs());
+    QDateTime then = WallClockOf(monotonicMs);
     return then.toOffsetFromUtc(then.offsetFromUtc()).toString(Qt::ISODateWithMs).toStdString();
 }
 

@@ -3,6 +3,7 @@
 #include "modbus/modbus.h"
 #include "platform/runtime.h"
 #include "tools/live_readings.h"
+#include "tools/wall_clock.h"
 
 #include <QDateTime>
 
@@ -66,8 +67,7 @@ std::string HexBytes(const unsigned char *bytes, int count) {
 }
 
 std::string ClockTimeOf(long long monotonicMs) {
-    QDateTime then = QDateTime::currentDateTime().addMSecs(monotonicMs - MonotonicClockMs());
-    return then.toString("HH:mm:ss.zzz").toStdString();
+    return WallClockOf(monotonicMs).toString("HH:mm:ss.zzz").toStdString();
 }
 
 TrafficRow TrafficRowOf(const JournalEntry &e) {

@@ -1,0 +1,7 @@
+// The local wall-clock time of a moment of the platform's monotonic clock (the journal's
+// times), the same offset for every moment, so times read in order stay in order.
+#pragma once
+
+#include <QDateTime>
+
+QDateTime WallClockOf(long long monotonicMs);
