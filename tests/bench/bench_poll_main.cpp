@@ -13,6 +13,7 @@
 #include "platform/runtime.h"
 #include "platform/userint.h"
 #include "serial/fast_live_data.h"
+#include "support/resident_memory.h"
 #include "tools/tools.h"
 #include "ui/panels.h"
 
@@ -48,15 +49,6 @@ double cpuSeconds() {
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-long residentKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
 }
 
 // Lets the program run (its event loop turning) for ms.
@@ -130,7 +122,7 @@ int measure(const Options &o) {
     double elapsed = wall.elapsed() / 1000.0;
     double cpu = cpuSeconds() - cpuBefore;
     JournalCounters after = JournalCountersNow();
-    long rss = residentKb();
+    long rss = ResidentKb();
 
     // How long the line is busy per live reading: from the request to its accepted reply.
     std::vector<double> exchanges;

@@ -27,14 +27,6 @@ namespace {
 
 class LiveToolWindows : public ToolsTest {
   protected:
-    void SetUp() override {
-        ToolsTest::SetUp();
-        SetFileChooser([this](FilePurpose purpose) { return chosen[purpose]; });
-    }
-    void TearDown() override {
-        SetFileChooser(nullptr);
-        ToolsTest::TearDown();
-    }
     // The runs of a chart's first trace that hold points, oldest first.
     static std::vector<QList<QPointF>> runsOf(const char *chart) {
         auto *view = toolWindow("LIVE_PLOTS")->findChild<QChartView *>(chart);
@@ -61,7 +53,6 @@ class LiveToolWindows : public ToolsTest {
         SpinUntil([] { return false; }, ms);
     }
     QTemporaryDir dir;
-    std::map<FilePurpose, std::string> chosen;
 };
 
 TEST_F(LiveToolWindows, PlotsMoveWithFastLiveDataAndShowGaps) {

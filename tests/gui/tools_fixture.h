@@ -3,6 +3,7 @@
 
 #include "gui_support.h"
 #include "sim/simulator.h"
+#include "tools/file_chooser.h"
 #include "tools/tools.h"
 
 #include <QAction>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -27,8 +29,11 @@ class ToolsTest : public ProgramTest {
         ASSERT_TRUE(sim->start(&error)) << error;
         AddSerialDevice(sim->devicePath());
         InstallTools({});
+        // The file dialogs answer with what the test chose.
+        SetFileChooser([this](FilePurpose purpose) { return chosen[purpose]; });
     }
     void TearDown() override {
+        SetFileChooser(nullptr);
         ProgramTest::TearDown();
         SetProgramExtensions({});
         sim->stop();
@@ -77,4 +82,5 @@ class ToolsTest : public ProgramTest {
         return nullptr;
     }
     std::unique_ptr<qensim::Simulator> sim;
+    std::map<FilePurpose, std::string> chosen;
 };

@@ -19,14 +19,6 @@ namespace {
 
 class WorkshopWindows : public ToolsTest {
   protected:
-    void SetUp() override {
-        ToolsTest::SetUp();
-        SetFileChooser([this](FilePurpose purpose) { return chosen[purpose]; });
-    }
-    void TearDown() override {
-        SetFileChooser(nullptr);
-        ToolsTest::TearDown();
-    }
     static QWidget *window() { return toolWindow("PARAMETER_WINDOW"); }
     static QString statusText() {
         return window()->findChild<QLabel *>("PARAMETER_STATUS")->text();
@@ -35,7 +27,6 @@ class WorkshopWindows : public ToolsTest {
         return SpinUntil([&] { return statusText().startsWith(text); }, timeoutMs);
     }
     QTemporaryDir dir;
-    std::map<FilePurpose, std::string> chosen;
 };
 
 TEST_F(WorkshopWindows, SaveCompareRestore) {

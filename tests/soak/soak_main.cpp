@@ -9,6 +9,7 @@
 #include "platform/runtime.h"
 #include "platform/userint.h"
 #include "registers/dataitem.h"
+#include "support/resident_memory.h"
 #include "ui/panels.h"
 
 #include <algorithm>
@@ -33,15 +34,6 @@ struct Phase {
 
 std::mutex popupMutex;
 std::vector<std::string> popups;
-
-long residentKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
 
 uint64_t spoiled(const JournalCounters &c) {
     return c.crcErrors + c.parityErrors + c.foreignSlave + c.otherFunction + c.exceptions[1] +
@@ -109,7 +101,7 @@ int main(int argc, char *argv[]) {
     std::thread soak([&] {
         auto phaseLength = std::chrono::duration<double>(minutes * 60 / std::size(faults));
         std::this_thread::sleep_for(std::chrono::seconds(5)); // connected and polling
-        rssStart = residentKb();
+        rssStart = ResidentKb();
         GapWatch gaps;
         for (size_t p = 0; p < std::size(faults); ++p) {
             Phase phase;
@@ -146,7 +138,7 @@ int main(int argc, char *argv[]) {
         writeResult = dataItem4[1].value == 19660
                           ? "arrived (read back 19660 = 3.00 V)"
                           : "LOST (read back " + std::to_string(dataItem4[1].value) + ")";
-        rssEnd = residentKb();
+        rssEnd = ResidentKb();
         PostToUserInterface([] { QuitCallback(panelMain, 0, EVENT_COMMIT, nullptr, 0, 0); });
     });
     char name[] = "qen_soak";
