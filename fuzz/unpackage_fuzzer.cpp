@@ -1,5 +1,6 @@
-// libFuzzer target for the response decoder: the input is a request frame (8 bytes), a
-// received length (1 byte) and the response bytes.
+// libFuzzer target for the response decoder and the reply-length rule of fast live data:
+// the input is a request frame (8 bytes), a received length (1 byte) and the response
+// bytes.
 #include "modbus/modbus.h"
 
 #include <algorithm>
@@ -21,6 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::memcpy(modbus_rx_buffer, data + 9, bytes);
     int result = modbus_unpackage(modbus_rx_buffer, length, modbus_tx_buffer);
     if (result < -9 || result > 1)
+        __builtin_trap();
+    // The fast rhythm's frame length: never past what a request can ask for.
+    int expected = ExpectedReplyLength(modbus_tx_buffer, modbus_rx_buffer, length);
+    if (expected < REPLY_LENGTH_NOT_YET_KNOWN || expected > 5 + 2 * 0xFFFF)
         __builtin_trap();
     return 0;
 }
