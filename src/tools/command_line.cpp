@@ -80,12 +80,12 @@ int readTables() {
     return 0;
 }
 
-bool readFile(const std::string &path, ParameterFile *file, int *status) {
+// The file checked first, so a bad file costs no time on the line; 0, or the failure's status.
+int readFileThenTables(const std::string &path, ParameterFile *file) {
     std::string error;
-    if (ReadParameterFile(path, file, &error))
-        return true;
-    *status = fail(EXIT_USAGE, error);
-    return false;
+    if (!ReadParameterFile(path, file, &error))
+        return fail(EXIT_USAGE, error);
+    return readTables();
 }
 
 int backup(const AppOptions &o, const std::string &device) {
@@ -105,10 +105,7 @@ std::string valueLine(const ComparedRegister &r) {
 
 int compare(const AppOptions &o) {
     ParameterFile file;
-    int status = 0;
-    if (!readFile(o.file, &file, &status))
-        return status;
-    if ((status = readTables()))
+    if (int status = readFileThenTables(o.file, &file))
         return status;
     int differ = 0;
     std::vector<ComparedRegister> rows = CompareWithController(file);
@@ -128,10 +125,7 @@ std::string restoreProgress(const Restore &r) {
 
 int restore(const AppOptions &o) {
     ParameterFile file;
-    int status = 0;
-    if (!readFile(o.file, &file, &status))
-        return status;
-    if ((status = readTables()))
+    if (int status = readFileThenTables(o.file, &file))
         return status;
     std::vector<ComparedRegister> chosen;
     for (const ComparedRegister &r : CompareWithController(file)) {
