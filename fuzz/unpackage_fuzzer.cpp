@@ -15,16 +15,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     (void)filled;
     if (size < 9)
         return 0;
-    std::memcpy(modbus_tx_buffer, data, 8);
+    // The link's buffers: a request of 8 bytes, a reply buffer of MODBUS_BUFFER_SIZE.
+    unsigned char request[MODBUS_BUFFER_SIZE] = {};
+    unsigned char reply[MODBUS_BUFFER_SIZE] = {};
+    std::memcpy(request, data, 8);
     int length = data[8];
     size_t bytes = std::min<size_t>(size - 9, MODBUS_BUFFER_SIZE);
-    std::memset(modbus_rx_buffer, 0, sizeof modbus_rx_buffer);
-    std::memcpy(modbus_rx_buffer, data + 9, bytes);
-    int result = modbus_unpackage(modbus_rx_buffer, length, modbus_tx_buffer);
+    std::memcpy(reply, data + 9, bytes);
+    int result = modbus_unpackage(reply, length, request);
     if (result < -9 || result > 1)
         __builtin_trap();
     // The fast rhythm's frame length: never past what a request can ask for.
-    int expected = ExpectedReplyLength(modbus_tx_buffer, modbus_rx_buffer, length);
+    int expected = ExpectedReplyLength(request, reply, length);
     if (expected < REPLY_LENGTH_NOT_YET_KNOWN || expected > 5 + 2 * 0xFFFF)
         __builtin_trap();
     return 0;

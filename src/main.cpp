@@ -62,7 +62,7 @@ int main(int argc, char *argv[]) {
     RegisterMainwinCallbacks();
     int status;
     if (headless) {
-        status = RunCommandLineJob(options, argc, argv);
+        status = RunCommandLineJob(options);
     } else {
         InstallTools(tools);
         status = WinMain(argc, argv, connect);

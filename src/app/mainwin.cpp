@@ -10,7 +10,7 @@
 #include "platform/uir.h"
 #include "platform/userint.h"
 #include "registers/dataitem.h"
-#include "serial/rs232.h"
+#include "serial/link.h"
 #include "serial/sample5.h"
 #include "ui/debug.h"
 #include "ui/panels.h"
@@ -130,9 +130,9 @@ int WinMain(int argc, char *argv[], bool connectAtStart) {
     fillCommunicationPassword();
     ResetDrawnStatusWords();
 
-    comConfigure_success_flag = 0;
-    active_comselect = 1;
-    query_enable_flag = 1;
+    TheLink().comConfigure_success_flag = 0;
+    TheLink().active_comselect = 1;
+    TheLink().query_enable_flag = 1;
 
     RS232COMThreadHandle = nullptr;
     RefreshUIThreadHandle = nullptr;
@@ -159,8 +159,8 @@ int WinMain(int argc, char *argv[], bool connectAtStart) {
     // only once neither thread can draw on them.
     waitForThreadEnd(RS232COMThreadHandle, RS232COMThreadStatue);
     waitForThreadEnd(RefreshUIThreadHandle, RefreshUIThreadStatue);
-    if (comConfigure_success_flag == 1)
-        CloseCom(active_comselect);
+    if (TheLink().comConfigure_success_flag == 1)
+        TheLink().close();
     SetTerminationHandler(nullptr);
     if (extensions.stopping)
         extensions.stopping();

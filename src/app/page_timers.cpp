@@ -1,10 +1,9 @@
 #include "app/page_timers.h"
 
-#include "modbus/modbus.h"
 #include "platform/uir.h"
 #include "platform/userint.h"
 #include "registers/dataitem.h"
-#include "serial/rs232.h"
+#include "serial/link.h"
 #include "ui/panels.h"
 
 int communication_password_sendFlag = 0;
@@ -30,19 +29,37 @@ int timer_cmPW(int, int, int event, void *, int, int) {
     return 0;
 }
 
-// Sends the password once it is due and the line is free; a request that finds the line
-// busy waits for a later tick.
+namespace {
+void stopKeepAliveTimers() {
+    SetCtrlAttribute(panelMain, PanelMain::TIMER_CMPW, ATTR_ENABLED, 0);
+    SetCtrlAttribute(panelMain, PanelMain::TIMER_CMPW_RT, ATTR_ENABLED, 0);
+}
+} // namespace
+
+// Hands the password to the link once it is due; the link writes it at its next free
+// slot, in every rhythm. A failed write (said by the link) stops both timers.
 int timer_cmPW_rt(int, int, int event, void *, int, int) {
     if (event != EVENT_TIMER_TICK)
         return 0;
-    if (communication_password_sendFlag != 1 || !TakeComIdle())
-        return 0;
-    communication_password_sendFlag = 0;
-    if (SendCommunicationPassword() == -1) {
-        SetCtrlAttribute(panelMain, PanelMain::TIMER_CMPW, ATTR_ENABLED, 0);
-        SetCtrlAttribute(panelMain, PanelMain::TIMER_CMPW_RT, ATTR_ENABLED, 0);
+    Link &link = TheLink();
+    if (link.takeKeepAliveFailure()) {
+        stopKeepAliveTimers();
         return -1;
     }
+    if (communication_password_sendFlag != 1)
+        return 0;
+    if (link.comConfigure_success_flag != 1) {
+        // Nothing can go out. Once the line is free the password write says so, as it
+        // would on any closed port, and stops the timers.
+        if (link.com_idle != 1)
+            return 0;
+        communication_password_sendFlag = 0;
+        MessagePopup("Error", "Port not open! ");
+        stopKeepAliveTimers();
+        return -1;
+    }
+    communication_password_sendFlag = 0;
+    link.requestKeepAlive();
     return 0;
 }
 

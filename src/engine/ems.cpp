@@ -4,11 +4,11 @@
 
 #include "engine/refresh.h"
 
-#include "modbus/link.h"
-#include "modbus/modbus.h"
 #include "platform/userint.h"
 #include "registers/dataitem.h"
 #include "serial/fast_live_data.h"
+#include "serial/lamps.h"
+#include "serial/link.h"
 #include "serial/rs232.h"
 #include "serial/sample5.h"
 #include "ui/panels.h"
@@ -19,8 +19,6 @@ std::atomic<int> RS232COMThreadStop{0};
 std::atomic<int> RefreshUIThreadStop{0};
 std::atomic<int> RS232COMThreadStatue{0};
 std::atomic<int> RefreshUIThreadStatue{0};
-int sendLedON_1 = 0;
-int sendLedShineDelay = 0;
 
 namespace {
 
@@ -37,12 +35,16 @@ void resumeCommunicationThread() {
 } // namespace
 
 void InitThread() {
-    SetCommunicationPause({pauseCommunicationThread, resumeCommunicationThread});
     if (!RefreshUIThreadHandle) {
         RefreshUIThreadStop = 0;
         RefreshUIThreadStatue = 0;
         RefreshUIThreadHandle = CreateThread(RefreshUIThread, nullptr);
     }
+    InitCommunicationThread();
+}
+
+void InitCommunicationThread() {
+    SetCommunicationPause({pauseCommunicationThread, resumeCommunicationThread});
     if (!RS232COMThreadHandle) {
         RS232COMThreadStop = 0;
         RS232COMThreadStatue = 0;
@@ -51,25 +53,28 @@ void InitThread() {
 }
 
 void RS232COMThreadPass() {
-    if (comConfigure_success_flag == 1) {
-        if (hci_commnication_enable_3421 == 1) {
+    Link &link = TheLink();
+    if (link.comConfigure_success_flag == 1) {
+        link.serveDuePasswords(); // the opening's password, a due keep-alive: ahead of all
+        if (link.hci_commnication_enable_3421 == 1) {
             RS232Send();
-        } else if (TakeComIdle()) {
+        } else if (link.takeLine()) {
             Sleep(100);
             // A failed write has shown its message and marked the port closed; the loop
             // carries on as with a closed port, so a reopened port is served again.
             SendCommunicationPassword();
         }
-        if (tx_package_flag_send == 1) {
-            tx_package_flag_send = 0;
-            sendLedON_1 = 1;
+        if (link.tx_package_flag_send == 1) {
+            link.tx_package_flag_send = 0;
+            link.sendLedON_1 = 1;
         } else {
-            sendLedON_1 = 0;
+            link.sendLedON_1 = 0;
         }
-        BlinkLamp(PanelMain::LED_TRANSMIT, sendLedON == 1 || sendLedON_1 == 1, sendLedShineDelay);
+        BlinkLamp(PanelMain::LED_TRANSMIT, link.sendLedON == 1 || link.sendLedON_1 == 1,
+                  link.sendLedShineDelay);
         // A write that has just lost the port has said so; reading the same lost port
         // would only say it a second time.
-        if (comConfigure_success_flag == 1)
+        if (link.comConfigure_success_flag == 1)
             RS232Rec();
     } else {
         // While the port is closed, every parameter table is read again once it opens.
@@ -86,9 +91,9 @@ int RS232COMThread(void *) {
             break;
         RS232COMThreadPass();
         if (FastLiveData())
-            WaitForTheLine(); // the opt-in fast rhythm: on to the next step once it is due
+            TheLink().waitForTheLine(); // the opt-in fast rhythm: on once the next step is due
         else
-            Sleep(100);
+            TheLink().rest(100); // a due password still goes out meanwhile
     }
     RS232COMThreadStatue = 1;
     return 0;

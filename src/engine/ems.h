@@ -12,11 +12,10 @@ extern std::atomic<int> RefreshUIThreadStop;
 extern std::atomic<int> RS232COMThreadStatue;  // 1 = the communication thread has left its loop
 extern std::atomic<int> RefreshUIThreadStatue; // 1 = the refresh thread has left its loop
 
-extern int sendLedON_1;       // a single frame went out in this pass
-extern int sendLedShineDelay; // blink phase of the transmit lamp, 0 to 10
-
 // Starts the refresh thread, then the communication thread.
 void InitThread();
+// Starts the communication thread alone (no panels to draw on: the command-line jobs).
+void InitCommunicationThread();
 int RS232COMThread(void *);
 int RefreshUIThread(void *);
 

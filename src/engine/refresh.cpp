@@ -5,23 +5,12 @@
 
 #include "platform/userint.h"
 #include "registers/dataitem.h"
+#include "registers/live_records.h"
+#include "registers/scaling.h"
 #include "ui/bindings.h"
 #include "ui/panels.h"
 
 namespace {
-
-// The integer part, truncated toward zero, kept within the integer range.
-int truncated(double value) {
-    if (!(value > -2147483648.0))
-        return value != value ? 0 : -2147483647 - 1;
-    if (!(value < 2147483647.0))
-        return 2147483647;
-    return static_cast<int>(value);
-}
-
-double scaled(const DataItem &record, double value) {
-    return value * static_cast<double>(record.fullScale) / static_cast<double>(record.rawScale);
-}
 
 void draw(const ControlRef &target, Form form, const DataItem &record, double value) {
     if (!target)
@@ -31,10 +20,10 @@ void draw(const ControlRef &target, Form form, const DataItem &record, double va
         SetCtrlVal(target.pageHandle(), target.control, value);
         break;
     case Form::Scaled:
-        SetCtrlVal(target.pageHandle(), target.control, scaled(record, value));
+        SetCtrlVal(target.pageHandle(), target.control, ScaledValue(record, value));
         break;
     case Form::Integer:
-        SetCtrlVal(target.pageHandle(), target.control, truncated(value));
+        SetCtrlVal(target.pageHandle(), target.control, TruncatedInt(value));
         break;
     }
 }
@@ -111,7 +100,7 @@ void drawStatusWord(double value, int &saved, int control, int bits, const char 
                     const char *clear) {
     if (value == static_cast<double>(saved))
         return;
-    saved = truncated(value);
+    saved = TruncatedInt(value);
     for (int b = 0; b < bits; ++b)
         SetTableCellVal(panelMain, control, MakePoint(2, b + 1), bit(saved, b) ? set : clear);
 }
@@ -120,7 +109,7 @@ void drawStatusWord(double value, int &saved, int control, int bits, const char 
 void drawFaultWord(double value, int &saved, int group) {
     if (value == static_cast<double>(saved))
         return;
-    saved = truncated(value);
+    saved = TruncatedInt(value);
     for (int b = 0; b < 16; ++b)
         SetTableCellAttribute(panelMain, PanelMain::TABLE_1, MakePoint(1, b + 1 + 16 * group),
                               ATTR_TEXT_COLOR, bit(saved, b) ? 0xFF0000 : 0x000000);
@@ -136,29 +125,29 @@ void refreshQUERY() {
             continue;
         double value = record.value;
         switch (i) {
-        case 0:
-        case 18:
-        case 25: // a status code without an item leaves its ring as it was
-            SetCtrlVal(panelMain, queryItemID[i], truncated(value));
+        case LIVE_SYSTEM_STATUS:
+        case LIVE_HALL_TEST_STATUS:
+        case LIVE_RESTORE_STATUS: // a status code without an item leaves its ring as it was
+            SetCtrlVal(panelMain, queryItemID[i], TruncatedInt(value));
             record.refreshFlag = 0;
             break;
-        case 12:
+        case LIVE_INPUT_STATUS:
             drawStatusWord(value, inputIOstatue, TABLE_2, 8, "HIGH", "LOW");
             break;
-        case 13:
+        case LIVE_OUTPUT_STATUS:
             drawStatusWord(value, outputIOstatue, TABLE_3, 4, "高", "低");
             break;
-        case 14:
+        case LIVE_FAULT_WORD_1:
             drawFaultWord(value, err1statue, 0);
             break;
-        case 15:
+        case LIVE_FAULT_WORD_2:
             drawFaultWord(value, err2statue, 1);
             break;
-        case 16:
+        case LIVE_FAULT_WORD_3:
             drawFaultWord(value, err3statue, 2);
             break;
         default:
-            SetCtrlVal(panelMain, queryItemID[i], scaled(record, value));
+            SetCtrlVal(panelMain, queryItemID[i], ScaledValue(record, value));
             record.refreshFlag = 0; // after drawing: a reply meanwhile waits for the next one
             break;
         }

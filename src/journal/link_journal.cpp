@@ -1,6 +1,9 @@
 #include "journal/link_journal.h"
 
 #include "platform/runtime.h"
+#include "protocol/frame_view.h"
+#include "protocol/results.h"
+#include "registers/dataitem.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,11 +31,9 @@ Journal &journal() {
     return j;
 }
 
-int startOf(const unsigned char *request) {
-    return request[2] << 8 | request[3];
-}
 bool isLiveRead(const unsigned char *request) {
-    return request[1] == 3 && startOf(request) == JOURNAL_LIVE_START;
+    FrameView frame(request);
+    return frame.isRead() && frame.address() == DATAITEM_OR_ADDRESS;
 }
 
 void copyBytes(JournalEntry &entry, const unsigned char *bytes, int length) {
@@ -58,10 +59,10 @@ void countReply(Journal &j, const JournalEntry &entry) {
     JournalCounters &c = j.counters;
     c.lastReplyMs = entry.timeMs;
     switch (entry.result) {
-    case 1: // read reply stored
+    case UNPACK_READ_STORED:
         ++c.repliesAccepted;
         c.lastAcceptedMs = entry.timeMs;
-        j.lastRead[startOf(entry.request.data())] = entry.timeMs;
+        j.lastRead[FrameView(entry.request.data()).address()] = entry.timeMs;
         if (isLiveRead(entry.request.data())) {
             ++c.liveReplies;
             c.lastLiveReplyMs = entry.timeMs;
@@ -70,30 +71,30 @@ void countReply(Journal &j, const JournalEntry &entry) {
                 j.firstLiveMs = entry.timeMs;
         }
         break;
-    case 0:  // password accepted
-    case -4: // write echoed
+    case UNPACK_PASSWORD_ACCEPTED:
+    case UNPACK_WRITE_ECHOED:
         ++c.repliesAccepted;
         c.lastAcceptedMs = entry.timeMs;
         break;
-    case -1:
+    case UNPACK_OTHER_SLAVE:
         ++c.foreignSlave;
         break;
-    case -2:
+    case UNPACK_OTHER_FUNCTION:
         ++c.otherFunction;
         break;
-    case -3:
+    case UNPACK_BAD_CRC:
         ++c.crcErrors;
         break;
-    case -5:
-    case -6:
-    case -7:
-    case -8:
-        ++c.exceptions[static_cast<size_t>(-entry.result - 4)];
+    case UNPACK_ILLEGAL_FUNCTION:
+    case UNPACK_ILLEGAL_ADDRESS:
+    case UNPACK_ILLEGAL_VALUE:
+    case UNPACK_DEVICE_FAILURE:
+        ++c.exceptions[static_cast<size_t>(ExceptionCodeOf(entry.result))];
         break;
-    case -9:
+    case UNPACK_NO_TABLE:
         ++c.noTable;
         break;
-    case JOURNAL_PARITY_ERROR:
+    case REPLY_PARITY_ERROR:
         ++c.parityErrors;
         break;
     default:
@@ -129,7 +130,9 @@ void append(JournalEntry entry) {
     case JournalEvent::PortLost:
         ++c.portsLost;
         break;
+    case JournalEvent::PortOpenFailed:
     case JournalEvent::PortClosed:
+    case JournalEvent::JobEnded:
         break;
     }
     updateLiveRate(j, entry.timeMs);
@@ -144,10 +147,12 @@ JournalEntry withRequest(JournalEvent event, const unsigned char *request) {
     return entry;
 }
 
-JournalEntry portEvent(JournalEvent event, const std::string &device) {
+JournalEntry portEvent(JournalEvent event, const std::string &device,
+                       const std::string &text = {}) {
     JournalEntry entry;
     entry.event = event;
     entry.device = device;
+    entry.text = text;
     return entry;
 }
 
@@ -180,11 +185,21 @@ void JournalWriteError(const unsigned char *frame) {
 void JournalPortOpened(const std::string &device) {
     append(portEvent(JournalEvent::PortOpened, device));
 }
+void JournalPortOpenFailed(const std::string &device, const std::string &why) {
+    append(portEvent(JournalEvent::PortOpenFailed, device, why));
+}
 void JournalPortClosed(const std::string &device) {
     append(portEvent(JournalEvent::PortClosed, device));
 }
-void JournalPortLost(const std::string &device) {
-    append(portEvent(JournalEvent::PortLost, device));
+void JournalPortLost(const std::string &device, const std::string &why) {
+    append(portEvent(JournalEvent::PortLost, device, why));
+}
+void JournalJobEnded(int status, const std::string &summary) {
+    JournalEntry entry;
+    entry.event = JournalEvent::JobEnded;
+    entry.result = status;
+    entry.text = summary;
+    append(std::move(entry));
 }
 
 std::vector<JournalEntry> JournalSince(uint64_t seq) {
@@ -220,6 +235,18 @@ long long JournalLastReadMs(int start) {
     std::lock_guard<std::mutex> lock(j.mutex);
     auto it = j.lastRead.find(start);
     return it == j.lastRead.end() ? -1 : it->second;
+}
+
+bool JournalLatest(JournalEvent event, JournalEntry *entry) {
+    Journal &j = journal();
+    std::lock_guard<std::mutex> lock(j.mutex);
+    uint64_t oldest = j.newest >= CAPACITY ? j.newest - CAPACITY + 1 : 1;
+    for (uint64_t s = j.newest; s >= oldest && s > 0; --s)
+        if (j.ring[s % CAPACITY].event == event) {
+            *entry = j.ring[s % CAPACITY];
+            return true;
+        }
+    return false;
 }
 
 void JournalReset() {

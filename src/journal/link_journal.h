@@ -12,31 +12,30 @@
 #include <vector>
 
 enum class JournalEvent : uint8_t {
-    Request,    // a frame was written (request: the frame)
-    Reply,      // a complete reply was decoded (result: the decoder's code)
-    TimeOut,    // no complete reply within the time-out (bytes: what came of one)
-    WriteError, // the port took fewer bytes than the frame has
-    PortOpened, // device: the device opened
-    PortClosed, // by the user
-    PortLost,   // a read or write failed: the port is marked closed
+    Request,        // a frame was written (request: the frame)
+    Reply,          // a complete reply was decoded (result: the decoder's code)
+    TimeOut,        // no complete reply within the time-out (bytes: what came of one)
+    WriteError,     // the port took fewer bytes than the frame has
+    PortOpened,     // device: the device opened
+    PortOpenFailed, // device, text: why it could not be opened and what to do
+    PortClosed,     // by the user
+    PortLost,       // a read or write failed (text: which): the port is marked closed
+    JobEnded,       // a command-line job ended: result its exit status, text its summary
 };
 
 constexpr int JOURNAL_FRAME_MAX = 200;
-
-// How a reply was spoiled beyond what the decoder says.
-constexpr int JOURNAL_PARITY_ERROR = -100; // result of a reply the line reported a parity
-                                           // error in
 
 struct JournalEntry {
     uint64_t seq = 0;     // 1, 2, 3 ... in the order written
     long long timeMs = 0; // the platform's monotonic clock
     JournalEvent event = JournalEvent::Request;
-    int result = 0;                         // Reply: the decoder's result code
+    int result = 0; // Reply: the decoder's result code (UnpackResult); JobEnded: its status
     std::array<unsigned char, 8> request{}; // the request frame (answered, for replies)
     int length = 0;                         // bytes received (Reply, TimeOut)
     std::array<unsigned char, JOURNAL_FRAME_MAX> bytes{};
     double value = 0.0; // Request of a write: the record's value
     std::string device; // port events
+    std::string text;   // port failures and job ends, in words
 };
 
 struct JournalCounters {
@@ -60,9 +59,6 @@ struct JournalCounters {
     uint64_t liveReplies = 0;
 };
 
-// The live-data block: its accepted replies are the live readings.
-constexpr int JOURNAL_LIVE_START = 2748;
-
 // ---- Writing (the system's hooks) ----
 
 void JournalRequest(const unsigned char *frame, double value = 0.0);
@@ -71,8 +67,10 @@ void JournalReply(const unsigned char *request, const unsigned char *reply, int 
 void JournalTimeOut(const unsigned char *request, const unsigned char *partial, int length);
 void JournalWriteError(const unsigned char *frame);
 void JournalPortOpened(const std::string &device);
+void JournalPortOpenFailed(const std::string &device, const std::string &why);
 void JournalPortClosed(const std::string &device);
-void JournalPortLost(const std::string &device);
+void JournalPortLost(const std::string &device, const std::string &why);
+void JournalJobEnded(int status, const std::string &summary);
 
 // ---- Reading ----
 
@@ -85,6 +83,8 @@ JournalCounters JournalCountersNow();
 uint64_t JournalNewestSeq();
 // The time of the last accepted read reply for a table starting at start, -1 if none.
 long long JournalLastReadMs(int start);
+// The newest entry of this kind, if the journal still keeps one.
+bool JournalLatest(JournalEvent event, JournalEntry *entry);
 
 // Forgets everything (tests, a fresh run).
 void JournalReset();

@@ -43,8 +43,8 @@ int storeRead(const unsigned char *response, int n, int start) {
             // between the flag test and the store.
             double before = record.value;
             if (record.writeFlag == 0) {
-                auto word = static_cast<int16_t>(response[3 + 2 * i] << 8 | response[4 + 2 * i]);
-                if (record.value.compare_exchange_strong(before, static_cast<double>(word)))
+                double word = FrameView(response).registerWord(i);
+                if (record.value.compare_exchange_strong(before, word))
                     record.refreshFlag = 1;
             }
             if (parameterTable)
@@ -70,30 +70,30 @@ int modbus_unpackage(const unsigned char *response, int length, const unsigned c
     length = std::min(length, MODBUS_BUFFER_SIZE);
     if (length < 2)
         return UNPACK_BAD_CRC;
-    if (response[0] != request[0])
+    FrameView reply(response), asked(request);
+    if (reply.slave() != asked.slave())
         return UNPACK_OTHER_SLAVE;
-    if (response[1] != request[1]) {
-        if ((response[1] & 0x80) == 0)
+    if (reply.function() != asked.function()) {
+        if (!reply.isException())
             return UNPACK_OTHER_FUNCTION;
         if (length < 3)
             return UNPACK_BAD_CRC;
-        return exceptionResult(response[2]);
+        return exceptionResult(static_cast<unsigned char>(reply.exceptionCode()));
     }
-    if (request[1] == 3) {
-        int n = request[4] * 256 + request[5];
-        if (length < 2 * n + 5) // also covers counts too large for the buffer
+    if (asked.isRead()) {
+        int n = asked.count();
+        if (length < ReadReplyLength(n)) // also covers counts too large for the buffer
             return UNPACK_BAD_CRC;
-        if (!checkMatches(response, 2 * n + 3))
+        if (!checkMatches(response, ReadReplyLength(n) - 2))
             return UNPACK_BAD_CRC;
-        return storeRead(response, n, request[2] * 256 + request[3]);
+        return storeRead(response, n, asked.address());
     }
-    if (request[1] == 6) {
-        if (length < 8 || !checkMatches(response, 6))
+    if (asked.isWrite()) {
+        if (length < WRITE_ECHO_LENGTH || !checkMatches(response, WRITE_ECHO_LENGTH - 2))
             return UNPACK_BAD_CRC;
-        if (request[4] * 256 + request[5] == COMMUNICATION_PASSWORD) {
-            hci_commnication_enable_3421 = 1;
+        // The password's echo: the link marks the controller unlocked.
+        if (asked.value() == COMMUNICATION_PASSWORD)
             return UNPACK_PASSWORD_ACCEPTED;
-        }
         return UNPACK_WRITE_ECHOED;
     }
     return UNPACK_OTHER_FUNCTION; // a request of neither kind: nothing to compare the reply with
@@ -102,42 +102,14 @@ int modbus_unpackage(const unsigned char *response, int length, const unsigned c
 int ExpectedReplyLength(const unsigned char *request, const unsigned char *reply, int count) {
     if (count < 2)
         return REPLY_LENGTH_NOT_YET_KNOWN;
-    if (reply[1] == (request[1] | 0x80))
-        return 5; // address, function | 0x80, code, CRC
-    if (reply[1] != request[1])
+    FrameView answer(reply), asked(request);
+    if (answer.function() == (asked.function() | EXCEPTION_BIT))
+        return EXCEPTION_REPLY_LENGTH;
+    if (answer.function() != asked.function())
         return 0;
-    if (request[1] == 3)
-        return 5 + 2 * (request[4] * 256 + request[5]);
-    if (request[1] == 6)
-        return 8;
+    if (asked.isRead())
+        return ReadReplyLength(asked.count());
+    if (asked.isWrite())
+        return WRITE_ECHO_LENGTH;
     return 0;
-}
-
-const char *UnpackResultText(int code) {
-    switch (code) {
-    case UNPACK_READ_STORED:
-        return "read reply accepted";
-    case UNPACK_PASSWORD_ACCEPTED:
-        return "password accepted";
-    case UNPACK_OTHER_SLAVE:
-        return "reply from another slave";
-    case UNPACK_OTHER_FUNCTION:
-        return "reply to another function";
-    case UNPACK_BAD_CRC:
-        return "CRC error or incomplete reply";
-    case UNPACK_WRITE_ECHOED:
-        return "write echoed";
-    case UNPACK_ILLEGAL_FUNCTION:
-        return "exception 1: illegal function";
-    case UNPACK_ILLEGAL_ADDRESS:
-        return "exception 2: illegal data address";
-    case UNPACK_ILLEGAL_VALUE:
-        return "exception 3: illegal data value";
-    case UNPACK_DEVICE_FAILURE:
-        return "exception 4: slave device failure";
-    case UNPACK_NO_TABLE:
-        return "no register table at that address";
-    default:
-        return "unknown result";
-    }
 }

@@ -1,10 +1,9 @@
 #include "serial/sample5.h"
 
-#include "journal/link_journal.h"
-#include "modbus/modbus.h"
 #include "platform/rs232lib.h"
 #include "platform/uir.h"
 #include "platform/userint.h"
+#include "serial/link.h"
 #include "serial/rs232.h"
 #include "ui/panels.h"
 
@@ -69,45 +68,44 @@ int Configure(int, int, int event, void *, int, int) {
     longselect = mapDataBits(longvalue);
     GetCtrlVal(child, STOPSELECT, &stopvalue);
     stopselect = mapStopBits(stopvalue);
+    // The link is handed the settings as one value, while its thread is paused.
+    LineSettings settings{comselect, btlselect, jhselect, longselect, stopselect};
 
+    Link &link = TheLink();
     pauseCommunication();
-    if (comConfigure_success_flag == 1) {
-        if (CloseCom(active_comselect) != 0)
-            MessagePopup("Error", "close failed!");
-        else
-            JournalPortClosed(SerialDeviceForPort(active_comselect));
-    }
-    int status =
-        OpenComConfig(comselect, "", btlselect, jhselect, longselect, stopselect, 1024, 1024);
-    if (status != 0) {
+    if (link.comConfigure_success_flag == 1 && link.close() != 0)
+        MessagePopup("Error", "close failed!");
+    PortOpening opening = link.open(settings);
+    if (!opening.ok()) {
         // "config failed!", then what went wrong and what to do about it.
-        std::string text = "config failed!\n\n" + RS232OpenFailureText(comselect, status);
+        std::string text = "config failed!\n\n" + opening.text;
         MessagePopup("Error", text.c_str());
-        comConfigure_success_flag = 0;
-    } else {
-        active_comselect = comselect;
-        comConfigure_success_flag = 1;
-        JournalPortOpened(SerialDeviceForPort(comselect));
-        FlushInQ(active_comselect);
-        SetComTime(active_comselect, 5.0);
-        if (ReturnRS232Err() < 0)
-            ErrorCheck("Error Setting Com Time", ReturnRS232Err());
-        // No reply to a request made before this opening can come any more. The fresh
-        // line is taken at once for the password write below, before the communication
-        // thread runs again: a controller power-cycled meanwhile is locked, and must not
-        // wait for the next keep-alive to hear the password.
-        ResetLineState();
-        TakeComIdle();
+    } else if (ReturnRS232Err() < 0) {
+        ErrorCheck("Error Setting Com Time", ReturnRS232Err());
     }
     resumeCommunication();
 
-    if (comConfigure_success_flag == 1) {
+    if (link.comConfigure_success_flag == 1) {
         HidePanel(child);
         comConfigure_flag = 0;
-        SendCommunicationPassword(); // on the line taken above
+        link.wake(); // the password goes out at once, on the line taken for it
         setTimers(1);
     }
     return 0;
+}
+
+PortOpening OpenPort(const LineSettings &settings) {
+    Link &link = TheLink();
+    pauseCommunication();
+    if (link.comConfigure_success_flag == 1)
+        link.close();
+    PortOpening opening = link.open(settings);
+    resumeCommunication();
+    if (opening.ok()) {
+        link.wake();
+        setTimers(1);
+    }
+    return opening;
 }
 
 int Quit(int, int, int event, void *, int, int) {
@@ -122,12 +120,11 @@ int CloseCOM(int, int, int event, void *, int, int) {
     if (event != EVENT_COMMIT)
         return 0;
     pauseCommunication();
-    if (comConfigure_success_flag == 1) {
-        if (CloseCom(active_comselect) != 0) {
+    Link &link = TheLink();
+    if (link.comConfigure_success_flag == 1) {
+        if (link.close() != 0) {
             MessagePopup("Error", "close failed!");
         } else {
-            JournalPortClosed(SerialDeviceForPort(active_comselect));
-            comConfigure_success_flag = 0;
             SetCtrlVal(panelMain, PanelMain::LED_TRANSMIT, 0);
             SetCtrlVal(panelMain, PanelMain::LED_RECIEVE, 0);
         }

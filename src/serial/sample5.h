@@ -1,7 +1,8 @@
 // Serial-port settings: the settings panel's callbacks and the link state.
 #pragma once
 
-#include "modbus/link.h"
+#include "serial/line_settings.h"
+#include "serial/link_request.h"
 
 extern int comConfigure_flag; // 1 = the settings panel is shown
 
@@ -21,6 +22,11 @@ struct CommunicationPause {
     void (*resume)() = nullptr;
 };
 void SetCommunicationPause(CommunicationPause hooks);
+
+// Opens a port as "Configure" does, without the panel and its popups (reconnecting, the
+// command-line jobs): the communication thread paused over the change, the port in use
+// closed first, the password first on the new line, the keep-alive timers started.
+PortOpening OpenPort(const LineSettings &settings);
 
 // Fills "COM SELECT" with the serial devices present now, keeping the chosen device
 // selected if it is still there.

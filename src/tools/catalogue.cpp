@@ -1,8 +1,9 @@
 #include "tools/catalogue.h"
 
 #include "engine/refresh.h"
-#include "platform/view_backend.h"
+#include "registers/scaling.h"
 #include "ui/bindings.h"
+#include "ui/descriptions.h"
 #include "ui/panels.h"
 
 #include <cmath>
@@ -16,61 +17,34 @@ std::string trimmed(std::string text) {
     return text;
 }
 
-const CtrlDesc *descOf(int panel, int control) {
-    platform::ControlState state;
-    return platform::GetControlState(panel, control, &state) ? state.desc : nullptr;
-}
-
-// The first unit text that stands in the control's form row.
-const FormRow *findRow(const LayoutItem &item, int control) {
-    for (const FormRow &row : item.rows)
-        if (row.field == control)
-            return &row;
-    for (const LayoutItem &child : item.children)
-        if (const FormRow *row = findRow(child, control))
-            return row;
-    return nullptr;
-}
-
-std::string unitOf(int panel, int control) {
-    platform::PanelInfo info;
-    if (!platform::GetPanelInfo(panel, &info) || !info.layout)
-        return {};
-    const FormRow *row = findRow(*info.layout, control);
-    if (!row || row->extras.empty() || row->extras[0] == 0)
-        return {};
-    const CtrlDesc *unit = descOf(panel, row->extras[0]);
-    return unit && unit->kind == CtrlKind::TextMsg ? unit->label : std::string();
-}
-
-RegisterInfo describe(DataItem &item, int table, int record, int panel, int control, bool integer) {
+RegisterInfo describe(DataItem &item, int table, int record, const CtrlDesc *desc, std::string unit,
+                      bool integer) {
     RegisterInfo info;
     info.address = item.address;
     info.table = table;
     info.record = record;
     info.item = &item;
     info.integer = integer;
-    if (const CtrlDesc *desc = descOf(panel, control))
+    if (desc)
         info.label = trimmed(desc->label);
-    info.unit = unitOf(panel, control);
+    info.unit = std::move(unit);
     return info;
 }
 
 } // namespace
 
 double RegisterInfo::display(double rawValue) const {
-    return rawValue * static_cast<double>(item->fullScale) / static_cast<double>(item->rawScale);
+    return ScaledValue(*item, rawValue);
 }
 
 double RegisterInfo::raw(double displayValue) const {
-    return displayValue * static_cast<double>(item->rawScale) /
-           static_cast<double>(item->fullScale);
+    return RawValue(*item, displayValue);
 }
 
 std::string RegisterInfo::displayText(double rawValue) const {
     char text[64];
     if (integer)
-        std::snprintf(text, sizeof text, "%d", static_cast<int>(std::trunc(rawValue)));
+        std::snprintf(text, sizeof text, "%d", TruncatedInt(rawValue));
     else
         std::snprintf(text, sizeof text, "%.2f", display(rawValue));
     return unit.empty() ? std::string(text) : std::string(text) + " " + unit;
@@ -84,8 +58,9 @@ std::vector<RegisterInfo> ParameterCatalogue() {
             // The parameter page's control names a record; the debug panel's, those the
             // page lacks.
             const ControlRef &where = b.onPage ? b.onPage : b.onDebug;
-            all.push_back(describe(binding.items[b.record], table, b.record, where.pageHandle(),
-                                   where.control, b.form == Form::Integer));
+            all.push_back(describe(binding.items[b.record], table, b.record,
+                                   DescribedControl(where), DescribedUnit(where),
+                                   b.form == Form::Integer));
         }
     }
     return all;
@@ -94,9 +69,9 @@ std::vector<RegisterInfo> ParameterCatalogue() {
 std::vector<RegisterInfo> LiveCatalogue() {
     std::vector<RegisterInfo> all;
     for (int i = 0; i < DATAITEM_OR_NUM; ++i) {
-        const CtrlDesc *desc = descOf(panelMain, queryItemID[i]);
+        const CtrlDesc *desc = MainWindowControl(queryItemID[i]);
         bool integer = desc && desc->kind != CtrlKind::Numeric;
-        all.push_back(describe(dataItemOR[i], 0, i, panelMain, queryItemID[i], integer));
+        all.push_back(describe(dataItemOR[i], 0, i, desc, MainWindowUnit(queryItemID[i]), integer));
     }
     return all;
 }

@@ -1,6 +1,6 @@
 // What the tools know of each register: its table and record, the label and unit it has
-// on its page, its scale. Read from the binding tables and the panels themselves, so a
-// label is written once, in the panel description.
+// on its page, its scale. Read from the binding tables and the panel descriptions (as
+// data: no panel needs to be loaded), so a label is written once, in the description.
 #pragma once
 
 #include "registers/dataitem.h"
@@ -23,7 +23,7 @@ struct RegisterInfo {
     std::string displayText(double raw) const;
 };
 
-// Every parameter register, table by table in record order. Needs the program's panels.
+// Every parameter register, table by table in record order.
 std::vector<RegisterInfo> ParameterCatalogue();
 // The live-data records (dataItemOR), with their main-window labels and units.
 std::vector<RegisterInfo> LiveCatalogue();

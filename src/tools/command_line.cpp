@@ -1,27 +1,18 @@
 #include "tools/command_line.h"
 
-#include "app/mainwin.h"
-#include "modbus/link.h"
+#include "app/headless_engine.h"
 #include "platform/rs232lib.h"
 #include "platform/runtime.h"
 #include "platform/userint.h"
+#include "serial/link.h"
+#include "serial/sample5.h"
 #include "tools/catalogue.h"
 #include "tools/recorder.h"
 #include "tools/workshop.h"
-#include "ui/panels.h"
 
-#include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <mutex>
-#include <thread>
 
 namespace {
-
-constexpr long long LIVE_WITHIN_MS = 10000;
-
-std::mutex popupMutex;
-std::string lastPopup; // the system's last message, for a failure's reason
 
 void say(const std::string &text) {
     std::printf("%s\n", text.c_str());
@@ -34,7 +25,7 @@ int fail(int status, const std::string &text) {
 }
 
 void pause(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    Sleep(ms);
 }
 
 // Polls op until it is done; progress is printed when it changes.
@@ -45,29 +36,6 @@ template <typename Op> void runToEnd(Op &op, std::string (*progress)(const Op &)
             say(shown = progress(op));
         pause(50);
     }
-}
-
-// The controller answering (and, for a recording, its live readings coming) within 10 s
-// of the opening; 0, or the failure's status.
-int waitForLive(const std::string &device, bool readings) {
-    say("Opening " + device + " and waiting for the controller ...");
-    long long start = MonotonicClockMs();
-    std::string why;
-    while (!(readings ? LiveReadingsComing(&why) : ControllerAnswers(&why))) {
-        if (comConfigure_success_flag != 1 && MonotonicClockMs() - start > 1000) {
-            std::lock_guard<std::mutex> lock(popupMutex);
-            std::string reason = lastPopup;
-            const std::string failed = "config failed!\n\n";
-            if (reason.rfind(failed, 0) == 0)
-                reason = reason.substr(failed.size());
-            return fail(EXIT_NO_PORT, "cannot open " + device + ": " + reason);
-        }
-        if (MonotonicClockMs() - start > LIVE_WITHIN_MS)
-            return fail(EXIT_NO_ANSWER, "the controller on " + device +
-                                            " does not answer within 10 s (" + why + ")");
-        pause(50);
-    }
-    return 0;
 }
 
 int readTables() {
@@ -172,9 +140,23 @@ int record(const AppOptions &o) {
     return 0;
 }
 
+// Opens the first port named, as "Configure" does; 0, or the failure's status.
+int openPort(const std::string &device) {
+    say("Opening " + device + " and waiting for the controller ...");
+    LineSettings settings; // the controller's line: 19200 8O1
+    settings.port = 1;     // the first device named on the command line
+    PortOpening opening = OpenPort(settings);
+    if (!opening.ok())
+        return fail(EXIT_NO_PORT, "cannot open " + device + ": " + opening.text);
+    return 0;
+}
+
 int runJob(const AppOptions &o) {
+    RefreshSerialPorts(); // the devices named on the command line come first
     std::string device = SerialDeviceForPort(1);
-    if (int status = waitForLive(device, o.job == Job::Record))
+    if (int status = openPort(device))
+        return status;
+    if (int status = WaitForController(device, o.job == Job::Record))
         return status;
     switch (o.job) {
     case Job::Backup:
@@ -191,32 +173,35 @@ int runJob(const AppOptions &o) {
     return 0;
 }
 
-// The job runs on a thread of its own, started once WinMain has the program up.
-const AppOptions *jobOptions = nullptr;
-std::thread jobThread;
-std::atomic<int> jobStatus{0};
-
-void startJob() {
-    int main = panelMain; // read here, on the UI thread
-    jobThread = std::thread([main] {
-        jobStatus = runJob(*jobOptions);
-        PostToUserInterface([main] { QuitCallback(main, 0, EVENT_COMMIT, nullptr, 0, 0); });
-    });
-}
-
 } // namespace
 
-int RunCommandLineJob(const AppOptions &options, int argc, char *argv[]) {
+int WaitForController(const std::string &device, bool readings) {
+    long long start = MonotonicClockMs();
+    std::string why;
+    while (!(readings ? LiveReadingsComing(&why) : ControllerAnswers(&why))) {
+        JournalEntry lost;
+        if (TheLink().comConfigure_success_flag != 1 &&
+            JournalLatest(JournalEvent::PortLost, &lost))
+            return fail(EXIT_NO_ANSWER, "the port " + device + " was lost: " + lost.text);
+        if (MonotonicClockMs() - start > CONTROLLER_ANSWERS_WITHIN_MS)
+            return fail(EXIT_NO_ANSWER, "the controller on " + device +
+                                            " does not answer within 10 s (" + why + ")");
+        pause(50);
+    }
+    return 0;
+}
+
+int RunCommandLineJob(const AppOptions &options) {
     SetPopupHandler([](const std::string &title, const std::string &text) {
         std::fprintf(stderr, "qentool: [%s] %s\n", title.c_str(), text.c_str());
-        std::lock_guard<std::mutex> lock(popupMutex);
-        lastPopup = text;
     });
-    jobOptions = &options;
-    SetProgramExtensions({startJob, nullptr});
-    int ended = WinMain(argc, argv, true);
-    if (jobThread.joinable())
-        jobThread.join();
-    SetProgramExtensions({});
-    return ended != 0 ? ended : jobStatus.load();
+    int status = RunEngineWithoutPanels(
+        [&options] {
+            int ended = runJob(options);
+            JournalJobEnded(ended, "exit status " + std::to_string(ended));
+            return ended;
+        },
+        [] { QuitUserInterface(0); });
+    SetPopupHandler(nullptr);
+    return status;
 }

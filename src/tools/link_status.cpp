@@ -1,7 +1,10 @@
 #include "tools/link_status.h"
 
-#include "modbus/modbus.h"
+#include "protocol/frame_view.h"
+#include "protocol/results.h"
+#include "registers/scaling.h"
 #include "tools/catalogue.h"
+#include "ui/fault_list.h"
 
 #include <cmath>
 #include <cstdio>
@@ -12,13 +15,6 @@ std::string seconds(long long ms) {
     return std::to_string((ms + 500) / 1000) + " s";
 }
 
-// "illegal data value" from "exception 3: illegal data value".
-std::string meaning(int result) {
-    std::string text = UnpackResultText(result);
-    auto colon = text.find(": ");
-    return colon == std::string::npos ? text : text.substr(colon + 2);
-}
-
 std::string rate(double perSecond) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", perSecond);
@@ -26,14 +22,14 @@ std::string rate(double perSecond) {
 }
 
 int addressOf(const JournalEntry &e) {
-    return e.request[2] << 8 | e.request[3];
+    return FrameView(e.request.data()).address();
 }
 int wordOf(const JournalEntry &e) {
-    return e.request[4] << 8 | e.request[5];
+    return FrameView(e.request.data()).value();
 }
 
 bool isParameterWrite(const JournalEntry &e) {
-    return e.event == JournalEvent::Request && e.request[1] == 6 &&
+    return e.event == JournalEvent::Request && FrameView(e.request.data()).isWrite() &&
            addressOf(e) != COMMUNICATION_PASSWORD_ADDRESS;
 }
 
@@ -52,10 +48,10 @@ std::string describeOutcome(const JournalEntry &write, const JournalEntry &outco
     const std::string &name = info.label;
     if (outcome.event == JournalEvent::TimeOut)
         return name + ": no answer";
-    if (outcome.result <= -5 && outcome.result >= -8)
-        return name + ": refused by the controller (" + meaning(outcome.result) + ")";
+    if (IsExceptionResult(outcome.result))
+        return name + ": refused by the controller (" + ResultMeaning(outcome.result) + ")";
     if (outcome.result != UNPACK_WRITE_ECHOED)
-        return name + ": the answer was spoiled (" + meaning(outcome.result) + ")";
+        return name + ": the answer was spoiled (" + ResultMeaning(outcome.result) + ")";
     if (!info.item)
         return name + " = " + std::to_string(wordOf(write)) + " written";
     double entered = write.value;
@@ -109,16 +105,14 @@ std::string PortText(const std::string &device, const std::string &description, 
     return description.empty() ? device : device + " — " + description;
 }
 
-std::string FaultSummary(const int words[3], const std::vector<std::string> &rowTexts) {
+std::string FaultSummary(const int words[FAULT_WORD_COUNT]) {
     std::vector<std::string> names;
-    for (int row = 1; row <= 48; ++row) {
-        int word = words[(row - 1) / 16];
-        if (!((static_cast<unsigned>(word) >> ((row - 1) % 16)) & 1u))
+    for (int row = 1; row <= FAULT_ROW_COUNT; ++row) {
+        if (!FaultRowLit(words, row))
             continue;
-        std::string text = row <= static_cast<int>(rowTexts.size()) ? rowTexts[row - 1] : "";
-        bool reserved = text.rfind("res", 0) == 0; // "resved", "reseved", "resvd"
-        names.push_back(reserved || text.empty() ? "row " + std::to_string(row) + " (" + text + ")"
-                                                 : text);
+        const FaultRow &fault = FaultListRow(row);
+        names.push_back(fault.reserved ? "row " + std::to_string(row) + " (" + fault.text + ")"
+                                       : std::string(fault.text));
     }
     if (names.empty())
         return "no faults";
@@ -129,11 +123,16 @@ std::string FaultSummary(const int words[3], const std::vector<std::string> &row
     return summary;
 }
 
-int FirstFaultRow(const int words[3]) {
-    for (int row = 1; row <= 48; ++row)
-        if ((static_cast<unsigned>(words[(row - 1) / 16]) >> ((row - 1) % 16)) & 1u)
+int FirstFaultRow(const int words[FAULT_WORD_COUNT]) {
+    for (int row = 1; row <= FAULT_ROW_COUNT; ++row)
+        if (FaultRowLit(words, row))
             return row;
     return 0;
+}
+
+void FaultWordsNow(int words[FAULT_WORD_COUNT]) {
+    for (int i = 0; i < FAULT_WORD_COUNT; ++i)
+        words[i] = TruncatedInt(dataItemOR[LIVE_FAULT_WORD_1 + i].value);
 }
 
 namespace {

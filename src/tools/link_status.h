@@ -4,6 +4,7 @@
 #pragma once
 
 #include "journal/link_journal.h"
+#include "registers/live_records.h"
 #include "tools/catalogue.h"
 
 #include <string>
@@ -39,11 +40,13 @@ LinkState DescribeLink(const LinkFacts &facts);
 // "/dev/ttyUSB0 — FT232R USB UART", or "simulator (demo)".
 std::string PortText(const std::string &device, const std::string &description, bool demo);
 
-// "2 faults: overVolt, hall fault" or "no faults", from the three fault words and the
-// fault list's row texts (48). Reserved rows are named with their row number.
-std::string FaultSummary(const int words[3], const std::vector<std::string> &rowTexts);
+// "2 faults: overVolt, hall fault" or "no faults", from the three fault words. Reserved
+// rows are named with their row number.
+std::string FaultSummary(const int words[FAULT_WORD_COUNT]);
 // The row (from 1) of the first fault lit, 0 if none.
-int FirstFaultRow(const int words[3]);
+int FirstFaultRow(const int words[FAULT_WORD_COUNT]);
+// The three fault words as the live table holds them now.
+void FaultWordsNow(int words[FAULT_WORD_COUNT]);
 
 // What became of the last parameter write, read from the journal as it grows.
 class WriteReport {

@@ -1,25 +1,28 @@
 #include "tools/live_readings.h"
 
-#include "modbus/modbus.h"
+#include "protocol/frame_view.h"
+#include "protocol/results.h"
 
 namespace {
 
 bool answersLiveRead(const JournalEntry &e) {
-    return e.request[1] == 3 && (e.request[2] << 8 | e.request[3]) == JOURNAL_LIVE_START;
+    FrameView request(e.request.data());
+    return request.isRead() && request.address() == DATAITEM_OR_ADDRESS;
 }
 
 } // namespace
 
 bool IsLiveReading(const JournalEntry &e) {
     return e.event == JournalEvent::Reply && e.result == UNPACK_READ_STORED && answersLiveRead(e) &&
-           e.length >= 2 * DATAITEM_OR_NUM + 5;
+           e.length >= ReadReplyLength(DATAITEM_OR_NUM);
 }
 
 LiveReading LiveReadingOf(const JournalEntry &e) {
     LiveReading reading;
     reading.timeMs = e.timeMs;
+    FrameView reply(e.bytes.data());
     for (int i = 0; i < DATAITEM_OR_NUM; ++i)
-        reading.words[i] = static_cast<int16_t>(e.bytes[3 + 2 * i] << 8 | e.bytes[4 + 2 * i]);
+        reading.words[i] = reply.registerWord(i);
     return reading;
 }
 
@@ -32,9 +35,12 @@ bool BreaksLiveReadings(const JournalEntry &e) {
         return answersLiveRead(e) && !IsLiveReading(e);
     case JournalEvent::WriteError:
     case JournalEvent::PortOpened:
+    case JournalEvent::PortOpenFailed:
     case JournalEvent::PortClosed:
     case JournalEvent::PortLost:
         return true;
+    case JournalEvent::JobEnded:
+        return false;
     }
     return false;
 }

@@ -1,6 +1,5 @@
 #include "tools/reconnect.h"
 
-#include "modbus/link.h"
 #include "platform/linux_ports.h"
 #include "platform/rs232lib.h"
 #include "platform/userint.h"
@@ -43,23 +42,31 @@ std::string ReconnectWatcher::returnedDevice() const {
 }
 
 void ReconnectWatcher::reopen(const std::string &device) {
-    // As "Configure" does, on the entry of the port table that holds the device now.
+    // The entry of the port table that holds the device now (the list in "COM SELECT"
+    // follows it, keeping the device chosen).
     RefreshComSelect();
+    int number = 0;
     for (const SerialPortInfo &port : SerialPorts())
         if (port.device == device ||
             CanonicalDevicePath(port.device) == CanonicalDevicePath(device)) {
-            SetCtrlVal(child, PanelCom::COMSELECT, port.number);
+            number = port.number;
             break;
         }
+    if (number == 0)
+        return;
     // Every table is read again, as the communication thread's passes with the port closed
     // would have asked; the reopen may come before it has had one.
     for (const DataTable &table : parameterTables)
         table.items[0].readFlag = 1;
     status_ = PortStatus::Reopening;
-    FireCtrlEvent(child, PanelCom::CONFIGURE, EVENT_COMMIT);
+    LineSettings settings; // the controller's line: 19200 8O1
+    settings.port = number;
+    PortOpening opening = OpenPort(settings);
     readJournal();
-    if (comConfigure_success_flag != 1)
-        status_ = PortStatus::Lost; // still lost: "config failed!" said why; try again later
+    if (!opening.ok()) {
+        status_ = PortStatus::Lost; // still lost: try again later
+        note_ = opening.text.substr(0, opening.text.find('\n'));
+    }
 }
 
 void ReconnectWatcher::tick() {

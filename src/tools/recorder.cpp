@@ -4,6 +4,7 @@
 #include "platform/runtime.h"
 #include "platform/userint.h"
 #include "registers/dataitem.h"
+#include "registers/live_records.h"
 #include "tools/catalogue.h"
 #include "tools/link_status.h"
 #include "tools/live_readings.h"
@@ -18,13 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr int FIRST_BIT_WORD = 12; // records 12 to 16 of the live table are bit words
-constexpr int LAST_BIT_WORD = 16;
-
-bool isBitWord(int record) {
-    return record >= FIRST_BIT_WORD && record <= LAST_BIT_WORD;
-}
 
 // A CSV field, quoted when it has to be.
 std::string field(const std::string &text) {
@@ -73,7 +67,7 @@ Recorder::~Recorder() {
 std::vector<std::string> Recorder::columns() {
     std::vector<std::string> names = {"time", "ms since start"};
     for (const RegisterInfo &info : LiveCatalogue())
-        if (!isBitWord(info.record))
+        if (!IsLiveBitWord(info.record))
             names.push_back(info.label + (info.unit.empty() ? "" : " (" + info.unit + ")"));
     // The bit words after the values, named apart (the fault list has three).
     for (const char *word : {"Input status (hex)", "Output status (hex)", "Fault word 1 (hex)",
@@ -91,12 +85,6 @@ bool Recorder::start(const std::string &path, std::string *error) {
     if (!file_) {
         *error = path + ": " + std::strerror(errno);
         return false;
-    }
-    faultNames_.clear();
-    for (int row = 1; row <= 48; ++row) {
-        std::string text;
-        GetTableCellVal(panelMain, PanelMain::TABLE_1, MakePoint(1, row), &text);
-        faultNames_.push_back(text);
     }
     rows_ = 0;
     since_ = JournalNewestSeq();
@@ -134,20 +122,20 @@ bool Recorder::update(std::string *error) {
         LiveReading reading = LiveReadingOf(e);
         std::string line = localTime(e.timeMs) + "," + std::to_string(e.timeMs - startMs_);
         std::string words;
-        int faults[3] = {};
+        int faults[FAULT_WORD_COUNT] = {};
         for (const RegisterInfo &info : live) {
             int i = info.record;
             int word = reading.words[i];
-            if (isBitWord(i)) {
+            if (IsLiveBitWord(i)) {
                 words += "," + hex(word);
-                if (i >= 14)
-                    faults[i - 14] = word;
+                if (i >= LIVE_FAULT_WORD_1)
+                    faults[i - LIVE_FAULT_WORD_1] = word;
             } else {
                 line += "," + (info.integer ? std::to_string(word) : number(info.display(word)));
             }
         }
         // "overVolt; hall fault": no commas, so the field needs no quotes.
-        std::string active = FaultSummary(faults, faultNames_);
+        std::string active = FaultSummary(faults);
         auto colon = active.find(": ");
         active = colon == std::string::npos ? "" : active.substr(colon + 2);
         for (size_t at = active.find(", "); at != std::string::npos; at = active.find(", ", at))

@@ -34,5 +34,4 @@ class Recorder {
     uint64_t since_ = 0;
     uint64_t rows_ = 0;
     long long startMs_ = 0;
-    std::vector<std::string> faultNames_;
 };

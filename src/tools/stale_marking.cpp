@@ -51,15 +51,14 @@ class Veil : public QWidget {
 } // namespace
 
 StaleMarking::StaleMarking() {
-    QWidget *main = PanelWidget(panelMain);
     for (int control : queryItemID) {
         platform::ControlState state;
         if (!platform::GetControlState(panelMain, control, &state) || !state.desc->visible)
             continue;
-        QWidget *widget = main->findChild<QWidget *>(QString::fromStdString(state.desc->name));
-        if (widget &&
-            std::find(liveWidgets_.begin(), liveWidgets_.end(), widget) == liveWidgets_.end())
-            liveWidgets_.push_back(widget);
+        QWidget *widget = ControlWidget(panelMain, control);
+        auto known = [widget](const LiveWidget &w) { return w.widget == widget; };
+        if (widget && std::none_of(liveWidgets_.begin(), liveWidgets_.end(), known))
+            liveWidgets_.push_back({widget, nullptr});
     }
     for (int page = 0; page < TABPANEL_PAGE_COUNT; ++page)
         addBanner(panel_set_tab[page], page + 1);
@@ -83,16 +82,18 @@ void StaleMarking::addBanner(int page, int table) {
 
 void StaleMarking::update(bool live) {
     if (first_ || live == liveStale_) {
-        for (QWidget *widget : liveWidgets_) {
-            // (Veil has no meta-object of its own: it is found by its name.)
-            QWidget *veil = widget->findChild<QWidget *>("STALE_VEIL", Qt::FindDirectChildrenOnly);
-            if (!live && !veil)
-                (new Veil(widget))->show();
-            if (live)
-                delete veil;
-            widget->setToolTip(live ? QString()
-                                    : "Not a current reading: no live data from "
-                                      "the controller");
+        for (LiveWidget &w : liveWidgets_) {
+            if (!live && !w.veil) {
+                w.veil = new Veil(w.widget);
+                w.veil->show();
+            }
+            if (live) {
+                delete w.veil;
+                w.veil = nullptr;
+            }
+            w.widget->setToolTip(live ? QString()
+                                      : "Not a current reading: no live data from "
+                                        "the controller");
         }
         liveStale_ = !live;
         first_ = false;

@@ -26,7 +26,11 @@ class StaleMarking {
     };
     void addBanner(int page, int table);
 
-    std::vector<QWidget *> liveWidgets_;
+    struct LiveWidget {
+        QWidget *widget;
+        QWidget *veil; // over it while its reading is not current
+    };
+    std::vector<LiveWidget> liveWidgets_;
     std::vector<PageBanner> banners_;
     bool liveStale_ = false;
     bool first_ = true;

@@ -2,14 +2,14 @@
 
 #include "app/mainwin.h"
 #include "link_status_window.h"
-#include "modbus/link.h"
-#include "modbus/modbus.h"
 #include "platform/qt_view.h"
 #include "platform/rs232lib.h"
 #include "platform/runtime.h"
 #include "platform/userint.h"
+#include "protocol/results.h"
 #include "registers/dataitem.h"
 #include "serial/fast_live_data.h"
+#include "serial/link.h"
 #include "tools/file_chooser.h"
 #include "tools/link_status.h"
 #include "tools/live_plots_window.h"
@@ -36,17 +36,6 @@ namespace {
 
 ToolsOptions options;
 
-// The fault list's row texts, as the main window holds them.
-std::vector<std::string> faultRowTexts() {
-    std::vector<std::string> rows;
-    for (int row = 1; row <= 48; ++row) {
-        std::string text;
-        GetTableCellVal(panelMain, PanelMain::TABLE_1, MakePoint(1, row), &text);
-        rows.push_back(text);
-    }
-    return rows;
-}
-
 // The communication thread's popup on screen would hold the reopened port's polling until
 // a click: once the adapter is back, what it said is past, so it is closed. The port is
 // opened again only once no popup holds its caller any more (the pause of the
@@ -54,9 +43,7 @@ std::vector<std::string> faultRowTexts() {
 bool dismissWorkerPopups() {
     if (!PopupsOutstanding())
         return true;
-    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-    if (box && box->objectName() == "MessagePopup" && box->isVisible())
-        box->done(QMessageBox::Ok);
+    DismissPopup();
     return false;
 }
 
@@ -97,9 +84,9 @@ class Tools : public QObject {
         LinkFacts facts;
         facts.nowMs = MonotonicClockMs();
         facts.port = reconnect_.status();
-        if (facts.port == PortStatus::Open && comConfigure_success_flag != 1)
+        if (facts.port == PortStatus::Open && TheLink().comConfigure_success_flag != 1)
             facts.port = PortStatus::Closed;
-        facts.passwordAccepted = hci_commnication_enable_3421 == 1;
+        facts.passwordAccepted = TheLink().hci_commnication_enable_3421 == 1;
         facts.counters = JournalCountersNow();
         facts.lastRefusal = lastRefusal();
         LinkState state = DescribeLink(facts);
@@ -114,15 +101,12 @@ class Tools : public QObject {
         view_.liveStale = stale_.liveMarkedStale();
         view_.port = portText();
         rememberOpenPort();
-        int words[3] = {static_cast<int>(dataItemOR[14].value),
-                        static_cast<int>(dataItemOR[15].value),
-                        static_cast<int>(dataItemOR[16].value)};
+        int words[FAULT_WORD_COUNT];
+        FaultWordsNow(words);
         bool everLive = facts.counters.lastLiveReplyMs >= 0;
-        if (faultRows_.empty())
-            faultRows_ = faultRowTexts(); // fixed texts: read once
         view_.faults = !everLive    ? "faults: not read yet"
-                       : state.live ? FaultSummary(words, faultRows_)
-                                    : "last read: " + FaultSummary(words, faultRows_);
+                       : state.live ? FaultSummary(words)
+                                    : "last read: " + FaultSummary(words);
         std::string pending = writes_.pending(facts.port == PortStatus::Open);
         view_.lastWrite = pending.empty() ? writes_.lastWrite() : pending;
         statusBar_->setPort(view_.port);
@@ -152,7 +136,7 @@ class Tools : public QObject {
     // A port that opened is the one to offer first next time (the simulator's is not).
     void rememberOpenPort() {
         const std::string &device = reconnect_.device();
-        bool open = comConfigure_success_flag == 1 && !device.empty();
+        bool open = TheLink().comConfigure_success_flag == 1 && !device.empty();
         if (open && device != remembered_ && device != options.demoDevice) {
             RememberPort(device);
             remembered_ = device;
@@ -164,7 +148,7 @@ class Tools : public QObject {
         for (const JournalEntry &e : JournalSince(refusalSeen_)) {
             refusalSeen_ = e.seq;
             if (e.event == JournalEvent::Reply)
-                refusal_ = (e.result == 1 || e.result == 0 || e.result == -4) ? 0 : e.result;
+                refusal_ = IsAcceptedResult(e.result) ? 0 : e.result;
             else if (e.event == JournalEvent::TimeOut || e.event == JournalEvent::PortOpened)
                 refusal_ = 0;
         }
@@ -210,23 +194,23 @@ class Tools : public QObject {
     }
 
     void showFirstFault() {
-        int words[3] = {static_cast<int>(dataItemOR[14].value),
-                        static_cast<int>(dataItemOR[15].value),
-                        static_cast<int>(dataItemOR[16].value)};
+        int words[FAULT_WORD_COUNT];
+        FaultWordsNow(words);
         int row = FirstFaultRow(words);
-        auto *faults = PanelWidget(panelMain)->findChild<QTableWidget *>("TABLE_1");
+        auto *faults = qobject_cast<QTableWidget *>(ControlWidget(panelMain, PanelMain::TABLE_1));
         if (row > 0 && faults)
             faults->scrollToItem(faults->item(row - 1, 0), QAbstractItemView::PositionAtTop);
     }
 
     // "TOOLS" between "DEBUG" and "Help".
     void addMenu(QWidget *main) {
-        auto *bar = main->findChild<QMenuBar *>("MENUBAR");
+        QMenuBar *bar = MenuBarWidget(panelMain);
         if (!bar)
             return;
         menu_ = new QMenu("TOOLS", bar);
         menu_->setObjectName("MENU_TOOLS");
-        QAction *help = bar->findChild<QAction *>("MENU1");
+        // The last entry of the specified four is "Help".
+        QAction *help = bar->actions().isEmpty() ? nullptr : bar->actions().back();
         bar->insertMenu(help, menu_);
         QAction *status = menu_->addAction("Link status…");
         status->setObjectName("TOOLS_LINK_STATUS");
@@ -284,7 +268,6 @@ class Tools : public QObject {
     Recorder recorder_;
     ReconnectWatcher reconnect_;
     WriteReport writes_;
-    std::vector<std::string> faultRows_;
     std::string remembered_;
     StaleMarking stale_;
     QTimer timer_;

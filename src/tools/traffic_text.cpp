@@ -12,22 +12,18 @@
 
 namespace {
 
-int registerAt(const unsigned char *frame) {
-    return frame[2] << 8 | frame[3];
-}
-int wordAt(const unsigned char *frame) {
-    return frame[4] << 8 | frame[5];
-}
-
-std::string requestMeaning(const unsigned char *frame) {
-    if (frame[1] == 3)
-        return "read " + std::to_string(registerAt(frame)) + " ×" + std::to_string(wordAt(frame));
-    if (frame[1] == 6) {
+std::string requestMeaning(const unsigned char *bytes) {
+    FrameView frame(bytes);
+    if (frame.isRead())
+        return "read " + std::to_string(frame.address()) + " ×" + std::to_string(frame.count());
+    if (frame.isWrite()) {
         std::string text =
-            "write " + std::to_string(registerAt(frame)) + " = " + std::to_string(wordAt(frame));
-        return registerAt(frame) == 5185 ? text + " (communication password)" : text;
+            "write " + std::to_string(frame.address()) + " = " + std::to_string(frame.value());
+        return frame.address() == COMMUNICATION_PASSWORD_ADDRESS
+                   ? text + " (communication password)"
+                   : text;
     }
-    return "function " + std::to_string(frame[1]);
+    return "function " + std::to_string(frame.function());
 }
 
 std::string replyMeaning(const JournalEntry &e) {
@@ -47,8 +43,6 @@ std::string replyMeaning(const JournalEntry &e) {
                    std::to_string(expected) + " bytes)";
         return "CRC error";
     }
-    case JOURNAL_PARITY_ERROR:
-        return "parity error on the line";
     default:
         return UnpackResultText(e.result);
     }
@@ -80,14 +74,14 @@ TrafficRow TrafficRowOf(const JournalEntry &e) {
         row.direction = "→";
         row.bytes = HexBytes(e.request.data(), static_cast<int>(e.request.size()));
         row.meaning = requestMeaning(e.request.data());
-        row.standingRead = e.request[1] == 3 && registerAt(e.request.data()) == JOURNAL_LIVE_START;
+        row.standingRead = FrameView(e.request.data()).isRead() &&
+                           FrameView(e.request.data()).address() == DATAITEM_OR_ADDRESS;
         break;
     case JournalEvent::Reply:
         row.direction = "←";
         row.bytes = HexBytes(e.bytes.data(), length);
         row.meaning = replyMeaning(e);
-        row.problem = e.result != UNPACK_READ_STORED && e.result != UNPACK_PASSWORD_ACCEPTED &&
-                      e.result != UNPACK_WRITE_ECHOED;
+        row.problem = !IsAcceptedResult(e.result);
         row.standingRead = IsLiveReading(e);
         break;
     case JournalEvent::TimeOut:
@@ -110,9 +104,16 @@ TrafficRow TrafficRowOf(const JournalEntry &e) {
     case JournalEvent::PortClosed:
         row.meaning = "port closed: " + e.device;
         break;
-    case JournalEvent::PortLost:
-        row.meaning = "port lost: " + e.device;
+    case JournalEvent::PortOpenFailed:
+        row.meaning = "port not opened: " + e.device;
         row.problem = true;
+        break;
+    case JournalEvent::PortLost:
+        row.meaning = "port lost: " + e.device + (e.text.empty() ? "" : " — " + e.text);
+        row.problem = true;
+        break;
+    case JournalEvent::JobEnded:
+        row.meaning = "job ended: " + e.text;
         break;
     }
     return row;

@@ -1,46 +1,28 @@
 #include "tools/transfers.h"
 
 #include "journal/link_journal.h"
-#include "modbus/link.h"
-#include "modbus/modbus.h"
 #include "platform/runtime.h"
 #include "registers/dataitem.h"
+#include "serial/link.h"
 #include "tools/catalogue.h"
 #include "tools/link_status.h"
 
 namespace {
 
-// A table read or a write that has had no outcome by then is given up: the engine's own
+// A table read or a write that has had no outcome by then is given up: the link's own
 // time-out is 2 s a request, and a full restore sends some 80 of them in turn.
 constexpr long long READ_LIMIT_MS = 30000;
 constexpr long long WRITE_LIMIT_MS = 120000;
+// A spoiled answer to a table read is asked for again, this many times at most.
+constexpr int READ_TRIES = 4;
 
 const char *pageNames[] = {"BASIC", "TEMP", "FUNC", "THROTTLE", "MOTOR", "DEBUG"};
-
-int startOf(const JournalEntry &e) {
-    return e.request[2] << 8 | e.request[3];
-}
-
-bool isOutcome(const JournalEntry &e) {
-    return e.event == JournalEvent::Reply || e.event == JournalEvent::TimeOut;
-}
-
-// "illegal data value" from "exception 3: illegal data value".
-std::string meaning(int result) {
-    std::string text = UnpackResultText(result);
-    auto colon = text.find(": ");
-    return colon == std::string::npos ? text : text.substr(colon + 2);
-}
-
-} // namespace
-
-namespace {
 
 LinkState linkNow() {
     LinkFacts facts;
     facts.nowMs = MonotonicClockMs();
-    facts.port = comConfigure_success_flag == 1 ? PortStatus::Open : PortStatus::Closed;
-    facts.passwordAccepted = hci_commnication_enable_3421 == 1;
+    facts.port = TheLink().comConfigure_success_flag == 1 ? PortStatus::Open : PortStatus::Closed;
+    facts.passwordAccepted = TheLink().hci_commnication_enable_3421 == 1;
     facts.counters = JournalCountersNow();
     return DescribeLink(facts);
 }
@@ -61,21 +43,32 @@ bool LiveReadingsComing(std::string *why) {
     return state.live;
 }
 
+TableRead::~TableRead() {
+    for (const Table &t : tables_)
+        if (t.ticket)
+            TheLink().withdraw(t.ticket);
+}
+
 void TableRead::start(uint64_t since) {
+    for (const Table &t : tables_)
+        if (t.ticket)
+            TheLink().withdraw(t.ticket);
     tables_.clear();
     failure_.clear();
-    since_ = since;
     startedMs_ = MonotonicClockMs();
-    for (const DataTable &table : parameterTables)
-        tables_.push_back({table.items[0].address});
-    poll(); // what was read already
-    failure_.clear();
-    for (size_t i = 0; i < tables_.size(); ++i) {
-        Table &t = tables_[i];
-        if (t.answered && t.accepted)
-            continue;
-        t = Table{t.start};
-        parameterTables[i].items[0].readFlag = 1;
+    seen_ = JournalNewestSeq();
+    std::vector<JournalEntry> recent = JournalSince(since);
+    for (const DataTable &table : parameterTables) {
+        Table t{table.items[0].address, table.count};
+        for (const JournalEntry &e : recent)
+            if (e.event == JournalEvent::Reply && e.result == UNPACK_READ_STORED &&
+                FrameView(e.request.data()).address() == t.start)
+                t.answered = true; // read already since then
+        if (!t.answered) {
+            t.ticket = TheLink().submit(LinkRequest::read(t.start, t.count));
+            t.tries = 1;
+        }
+        tables_.push_back(t);
     }
 }
 
@@ -87,31 +80,37 @@ int TableRead::done() const {
 }
 
 bool TableRead::poll() {
-    for (const JournalEntry &e : JournalSince(since_)) {
-        since_ = e.seq;
-        if (e.event == JournalEvent::PortLost && failure_.empty())
-            failure_ = "the port was lost";
-        if (e.request[1] != 3)
+    // A read of a table accepted meanwhile (one already on the line at the start, say) is
+    // as fresh as ours: ours is not needed any more.
+    for (const JournalEntry &e : JournalSince(seen_)) {
+        seen_ = e.seq;
+        if (e.event != JournalEvent::Reply || e.result != UNPACK_READ_STORED)
             continue;
-        for (size_t i = 0; i < tables_.size(); ++i) {
-            Table &t = tables_[i];
-            if (t.start != startOf(e) || t.answered)
-                continue;
-            bool accepted = e.event == JournalEvent::Reply && e.result == UNPACK_READ_STORED;
-            if (e.event == JournalEvent::Request) {
-                t.asked = true;
-            } else if ((t.asked && isOutcome(e)) || accepted) {
-                // A table read accepted now is fresh even if it was asked before start():
-                // storing it clears the flag start() raised, so it is not asked again.
+        for (Table &t : tables_)
+            if (!t.answered && FrameView(e.request.data()).address() == t.start) {
                 t.answered = true;
-                t.accepted = accepted;
-                if (!accepted && failure_.empty())
-                    failure_ = std::string("table ") + pageNames[i] + " (" +
-                               std::to_string(t.start) + "): " +
-                               (e.event == JournalEvent::TimeOut ? "no answer"
-                                                                 : UnpackResultText(e.result));
+                if (t.ticket)
+                    TheLink().withdraw(t.ticket);
+                t.ticket = 0;
             }
+    }
+    for (size_t i = 0; i < tables_.size(); ++i) {
+        Table &t = tables_[i];
+        if (t.answered || !t.ticket)
+            continue;
+        std::optional<RequestOutcome> outcome = TheLink().takeOutcome(t.ticket);
+        if (!outcome)
+            continue;
+        t.ticket = 0;
+        if (outcome->reason == OutcomeReason::Spoiled && t.tries < READ_TRIES) {
+            t.ticket = TheLink().submit(LinkRequest::read(t.start, t.count));
+            ++t.tries;
+            continue;
         }
+        t.answered = true;
+        if (outcome->reason != OutcomeReason::Accepted && failure_.empty())
+            failure_ = std::string("table ") + pageNames[i] + " (" + std::to_string(t.start) +
+                       "): " + outcome->text;
     }
     if (MonotonicClockMs() - startedMs_ > READ_LIMIT_MS && done() < 6 && failure_.empty())
         failure_ = "the controller did not answer every table read within " +
@@ -126,29 +125,31 @@ std::string WriteOutcome::text() const {
     case WriteResult::Written:
         return "written";
     case WriteResult::Refused:
-        return "refused by the controller (" + meaning(code) + ")";
+        return OutcomeText(OutcomeReason::Refused, code, true);
     case WriteResult::Spoiled:
-        return "the answer was spoiled (" + meaning(code) + ")";
+        return OutcomeText(OutcomeReason::Spoiled, code, true);
     case WriteResult::NoAnswer:
         return "no answer";
+    case WriteResult::NotSent:
     case WriteResult::Lost:
-        return "not sent: the port was lost";
+        return why;
     }
     return {};
 }
 
+RegisterWrites::~RegisterWrites() {
+    for (RequestTicket ticket : tickets_)
+        if (ticket)
+            TheLink().withdraw(ticket);
+}
+
 void RegisterWrites::start(const std::vector<SavedRegister> &writes) {
     outcomes_.clear();
-    sent_.assign(writes.size(), false);
-    since_ = JournalNewestSeq();
+    tickets_.clear();
     startedMs_ = MonotonicClockMs();
     for (const SavedRegister &w : writes) {
         outcomes_.push_back({w.address, w.raw});
-        RegisterInfo info;
-        if (!FindParameter(w.address, &info))
-            continue;
-        info.item->value = w.raw; // value first, then the flag, as an "OK" does
-        info.item->writeFlag = 1;
+        tickets_.push_back(TheLink().submit(LinkRequest::write(w.address, w.raw)));
     }
 }
 
@@ -160,30 +161,35 @@ int RegisterWrites::done() const {
 }
 
 bool RegisterWrites::poll() {
-    for (const JournalEntry &e : JournalSince(since_)) {
-        since_ = e.seq;
-        for (size_t i = 0; i < outcomes_.size(); ++i) {
-            WriteOutcome &o = outcomes_[i];
-            if (o.result != WriteResult::Pending)
-                continue;
-            if (e.event == JournalEvent::PortLost && sent_[i]) {
-                o.result = WriteResult::Lost;
-                continue;
-            }
-            if (e.request[1] != 6 || startOf(e) != o.address)
-                continue;
-            if (e.event == JournalEvent::Request) {
-                sent_[i] = true;
-            } else if (e.event == JournalEvent::WriteError) {
-                o.result = WriteResult::Lost;
-            } else if (sent_[i] && e.event == JournalEvent::TimeOut) {
-                o.result = WriteResult::NoAnswer;
-            } else if (sent_[i] && e.event == JournalEvent::Reply) {
-                o.code = e.result;
-                o.result = e.result == UNPACK_WRITE_ECHOED    ? WriteResult::Written
-                           : e.result <= -5 && e.result >= -8 ? WriteResult::Refused
-                                                              : WriteResult::Spoiled;
-            }
+    for (size_t i = 0; i < outcomes_.size(); ++i) {
+        WriteOutcome &o = outcomes_[i];
+        if (o.result != WriteResult::Pending)
+            continue;
+        std::optional<RequestOutcome> outcome = TheLink().takeOutcome(tickets_[i]);
+        if (!outcome)
+            continue;
+        tickets_[i] = 0;
+        o.code = outcome->result;
+        o.why = outcome->text;
+        switch (outcome->reason) {
+        case OutcomeReason::Accepted:
+            o.result = WriteResult::Written;
+            break;
+        case OutcomeReason::Refused:
+            o.result = WriteResult::Refused;
+            break;
+        case OutcomeReason::Spoiled:
+            o.result = WriteResult::Spoiled;
+            break;
+        case OutcomeReason::NoAnswer:
+            o.result = WriteResult::NoAnswer;
+            break;
+        case OutcomeReason::NotSent:
+            o.result = WriteResult::NotSent;
+            break;
+        case OutcomeReason::Lost:
+            o.result = WriteResult::Lost;
+            break;
         }
     }
     if (MonotonicClockMs() - startedMs_ > WRITE_LIMIT_MS)

@@ -1,11 +1,11 @@
-// Parameter transfers the tools make through the system's own path: table reads asked for
-// with readFlag, writes made as an "OK" makes them (value, then writeFlag), each followed
-// in the link journal to its outcome. They never wait themselves: poll() looks at what
-// has happened, so the dialogs poll from the UI thread and the command-line modes from a
-// worker thread.
+// Parameter transfers the tools make through the link's request queue: table reads and
+// register writes, each with the typed outcome the link reports. They never wait
+// themselves: poll() looks at what has happened, so the windows poll from the UI thread
+// and the command-line jobs from a thread of their own.
 #pragma once
 
 #include "journal/link_journal.h"
+#include "serial/link_request.h"
 #include "tools/parameter_file.h"
 
 #include <cstdint>
@@ -21,7 +21,8 @@ bool LiveReadingsComing(std::string *why);
 // A fresh read of all six parameter tables.
 class TableRead {
   public:
-    // Reads answered after the journal entry since count as fresh (0: all this run): only
+    ~TableRead();
+    // Reads accepted after the journal entry since count as fresh (0: all this run): only
     // the tables without one are asked for again.
     void start(uint64_t since);
     void start() { start(JournalNewestSeq()); }
@@ -35,29 +36,32 @@ class TableRead {
   private:
     struct Table {
         int start = 0;
-        bool asked = false; // its request went out since start()
+        int count = 0;
+        RequestTicket ticket = 0;
+        int tries = 0;
         bool answered = false;
-        bool accepted = false;
     };
     std::vector<Table> tables_;
-    uint64_t since_ = 0;
+    uint64_t seen_ = 0; // the journal read so far
     long long startedMs_ = 0;
     std::string failure_;
 };
 
-enum class WriteResult { Pending, Written, Refused, Spoiled, NoAnswer, Lost };
+enum class WriteResult { Pending, Written, Refused, Spoiled, NoAnswer, NotSent, Lost };
 
 struct WriteOutcome {
     int address = 0;
     int raw = 0;
     WriteResult result = WriteResult::Pending;
     int code = 0;             // the decoder's result code of a refused or spoiled answer
+    std::string why;          // the link's words for it
     std::string text() const; // "refused by the controller (illegal data value)"
 };
 
-// Register writes, each as an "OK" makes it.
+// Register writes through the link's queue, one request each, in order.
 class RegisterWrites {
   public:
+    ~RegisterWrites();
     void start(const std::vector<SavedRegister> &writes);
     bool poll();
     const std::vector<WriteOutcome> &outcomes() const { return outcomes_; }
@@ -65,7 +69,6 @@ class RegisterWrites {
 
   private:
     std::vector<WriteOutcome> outcomes_;
-    std::vector<bool> sent_;
-    uint64_t since_ = 0;
+    std::vector<RequestTicket> tickets_;
     long long startedMs_ = 0;
 };

@@ -69,7 +69,11 @@ PanelDesc debugPanel() {
 
 } // namespace
 
-void RegisterDebugResources() {
+const PanelDesc &DebugPanelDescription() {
     static const PanelDesc panel = debugPanel();
-    RegisterPanelResource("debug.uir", PANEL_DEBG, &panel);
+    return panel;
+}
+
+void RegisterDebugResources() {
+    RegisterPanelResource("debug.uir", PANEL_DEBG, &DebugPanelDescription());
 }

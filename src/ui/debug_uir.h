@@ -54,3 +54,6 @@ enum : int {
 } // namespace DbgTab2
 
 void RegisterDebugResources();
+// The debug panel's description, as data.
+struct PanelDesc;
+const PanelDesc &DebugPanelDescription();

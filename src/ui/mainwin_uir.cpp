@@ -1,5 +1,6 @@
 // "mainwin.uir": the main window (panel 1) and the parameter-set panel (panel 2).
 #include "ui/mainwin_uir.h"
+#include "ui/fault_list.h"
 #include "uir_build.h"
 
 using namespace uir;
@@ -7,40 +8,9 @@ using namespace uir;
 namespace {
 
 std::vector<std::string> errorListRows() {
-    std::vector<std::string> rows = {
-        "mosfet Fault",
-        "overVolt",
-        "lackVolt",
-        "resved",
-        "mtOverTemp",
-        "ctOverTemp",
-        "resved",
-        "overcurrent Fault",
-        "overLoad",
-        "reseved",
-        "store faut",
-        "HALL test fault",
-        "hall fault",
-        "reseved",
-        "reseved",
-        "reseved",
-        "reseved",
-        "overSpeed",
-        "reseved",
-        "blockprotect fault",
-        "unInitEeprom",
-        "resvd",
-        "resvd",
-        "resvd",
-        "power up no finished",
-        "brake",
-        "anti-theft",
-        "reverse",
-        "release throttle err",
-        "throttle-err",
-    };
-    while (rows.size() < 48)
-        rows.push_back("resvd");
+    std::vector<std::string> rows;
+    for (int row = 1; row <= FAULT_ROW_COUNT; ++row)
+        rows.push_back(FaultListRow(row).text);
     return rows;
 }
 
@@ -395,9 +365,17 @@ PanelDesc parameterSetPanel() {
 
 } // namespace
 
+const PanelDesc &MainWindowDescription() {
+    static const PanelDesc panel = mainWindow();
+    return panel;
+}
+
+const PanelDesc &ParameterSetDescription() {
+    static const PanelDesc panel = parameterSetPanel();
+    return panel;
+}
+
 void RegisterMainwinResources() {
-    static const PanelDesc mainPanel = mainWindow();
-    static const PanelDesc setPanel = parameterSetPanel();
-    RegisterPanelResource("mainwin.uir", PANEL_MAIN, &mainPanel);
-    RegisterPanelResource("mainwin.uir", PANEL_SET, &setPanel);
+    RegisterPanelResource("mainwin.uir", PANEL_MAIN, &MainWindowDescription());
+    RegisterPanelResource("mainwin.uir", PANEL_SET, &ParameterSetDescription());
 }

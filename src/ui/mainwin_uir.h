@@ -272,3 +272,7 @@ enum : int {
 } // namespace TabPanel6
 
 void RegisterMainwinResources();
+// The two panels' descriptions, as data.
+struct PanelDesc;
+const PanelDesc &MainWindowDescription();
+const PanelDesc &ParameterSetDescription();

@@ -2,6 +2,7 @@
 #include "ui/bindings.h"
 
 #include "platform/userint.h"
+#include "registers/scaling.h"
 
 namespace {
 
@@ -19,8 +20,7 @@ double readEntry(const ControlRef &control, Form form, const DataItem &record) {
     }
     case Form::Scaled:
         GetCtrlVal(control.pageHandle(), control.control, &entry);
-        entry =
-            entry * static_cast<double>(record.rawScale) / static_cast<double>(record.fullScale);
+        entry = RawValue(record, entry);
         break;
     }
     return entry;

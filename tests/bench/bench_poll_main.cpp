@@ -12,7 +12,10 @@
 #include "platform/rs232lib.h"
 #include "platform/runtime.h"
 #include "platform/userint.h"
+#include "protocol/frame_view.h"
+#include "registers/dataitem.h"
 #include "serial/fast_live_data.h"
+#include "serial/line_settings.h"
 #include "support/resident_memory.h"
 #include "tools/tools.h"
 #include "ui/panels.h"
@@ -76,14 +79,14 @@ void command(const std::string &fifo, const std::string &line) {
 }
 
 bool faultRowRed() {
-    QWidget *main = PanelWidget(panelMain);
-    auto *table = main ? main->findChild<QTableWidget *>("TABLE_1") : nullptr;
+    auto *table = qobject_cast<QTableWidget *>(ControlWidget(panelMain, PanelMain::TABLE_1));
     QTableWidgetItem *item = table ? table->item(0, 0) : nullptr;
     return item && item->foreground().color() == QColor(255, 0, 0);
 }
 
 bool isLiveExchange(const JournalEntry &e) {
-    return (e.request[1] == 3) && (e.request[2] << 8 | e.request[3]) == JOURNAL_LIVE_START;
+    FrameView request(e.request.data());
+    return request.isRead() && request.address() == DATAITEM_OR_ADDRESS;
 }
 
 double median(std::vector<double> values) {
@@ -136,7 +139,7 @@ int measure(const Options &o) {
             exchanges.push_back(static_cast<double>(e.timeMs - requestMs));
     }
     double readings = (after.liveReplies - before.liveReplies) / elapsed;
-    double bytesMs = (8 + 57) * CharacterUs(19200, 1, 8, 1) / 1000.0;
+    double bytesMs = (8 + 57) * LineSettings{}.characterUs() / 1000.0;
     double exchangeMs = median(exchanges);
 
     // A fault bit raised at a random moment, until its row is red; cleared, until black.

@@ -2,10 +2,10 @@
 #include "app/mainwin.h"
 #include "engine/ems.h"
 #include "gui_support.h"
-#include "modbus/link.h"
 #include "modbus/modbus.h"
 #include "platform/rs232lib.h"
 #include "platform/userint.h"
+#include "serial/link.h"
 #include "sim/simulator.h"
 #include "ui/panels.h"
 
@@ -51,7 +51,7 @@ class DemoTest : public ProgramTest {
 
 TEST_F(DemoTest, ConnectsAtStartAndTheLampsBlink) {
     int status = runDemo([this] {
-        EXPECT_TRUE(SpinUntil([] { return hci_commnication_enable_3421 == 1; }, 8000));
+        EXPECT_TRUE(SpinUntil([] { return TheLink().hci_commnication_enable_3421 == 1; }, 8000));
         EXPECT_FALSE(PanelWidget(child)->isVisible());
         // The receive lamp blinks while the live data comes in; so does the transmit lamp.
         std::string rx, tx;

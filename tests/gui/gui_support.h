@@ -2,10 +2,10 @@
 #pragma once
 
 #include "app/mainwin.h"
-#include "modbus/link.h"
 #include "platform/qt_view.h"
 #include "platform/rs232lib.h"
 #include "platform/userint.h"
+#include "serial/link.h"
 #include "support/headless_system.h"
 #include "ui/panels.h"
 
@@ -97,7 +97,7 @@ class ProgramTest : public ::testing::Test {
     }
     void TearDown() override {
         SetSerialBackend(nullptr);
-        comConfigure_success_flag = 0;
+        TheLink().comConfigure_success_flag = 0;
         CloseRunTime();
     }
     // Runs the program with script() executed once its event loop is up; its exit status.

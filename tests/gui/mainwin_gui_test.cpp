@@ -5,6 +5,7 @@
 #include "platform/rs232lib.h"
 #include "platform/uir.h"
 #include "platform/userint.h"
+#include "serial/link.h"
 #include "serial/sample5.h"
 #include "ui/panels.h"
 
@@ -105,8 +106,8 @@ TEST_F(MainWindowTest, QuitStopsThreadsThenClosesThePortThenReleasesPanels) {
             EXPECT_NE(RS232COMThreadHandle, nullptr);
             EXPECT_NE(RefreshUIThreadHandle, nullptr);
             if (c.portOpen) {
-                active_comselect = 7;
-                comConfigure_success_flag = 1;
+                TheLink().active_comselect = 7;
+                TheLink().comConfigure_success_flag = 1;
             }
             clickQuit();
         });
@@ -121,7 +122,7 @@ TEST_F(MainWindowTest, QuitStopsThreadsThenClosesThePortThenReleasesPanels) {
         } else {
             EXPECT_EQ(port.closedPort, 0); // no CloseCom with the port closed
         }
-        comConfigure_success_flag = 0;
+        TheLink().comConfigure_success_flag = 0;
         CloseRunTime();
     }
 }

@@ -2,6 +2,7 @@
 // emulated 19200-baud line, through every fault the simulator can inject.
 #include "journal/link_journal.h"
 #include "serial/fast_live_data.h"
+#include "serial/link.h"
 #include "support/simulator_link.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ TEST_F(FastLinkWithSimulator, EveryFaultModeThenRecovers) {
         EXPECT_GT(during.requests, before.requests); // the line kept being served (a time-out
                                                      // takes 2 s)
         EXPECT_EQ(dataItemOR[1].value, 2000);        // nothing spoilt was stored
-        EXPECT_EQ(comConfigure_success_flag, 1);
+        EXPECT_EQ(TheLink().comConfigure_success_flag, 1);
 
         sim->setFault(qensim::Fault::None);
         long long sound = nowMs();

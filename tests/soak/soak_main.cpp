@@ -3,12 +3,14 @@
 // turn; then the figures of each phase and of the whole run. scripts/soak.sh runs it.
 #include "app/mainwin.h"
 #include "journal/link_journal.h"
-#include "modbus/link.h"
 #include "platform/posix_serial.h"
 #include "platform/rs232lib.h"
 #include "platform/runtime.h"
 #include "platform/userint.h"
+#include "protocol/frame_view.h"
+#include "protocol/results.h"
 #include "registers/dataitem.h"
+#include "serial/link.h"
 #include "support/resident_memory.h"
 #include "ui/panels.h"
 
@@ -46,8 +48,8 @@ class GapWatch {
     void update(Phase &phase) {
         for (const JournalEntry &e : JournalSince(seen_)) {
             seen_ = e.seq;
-            bool live = e.event == JournalEvent::Reply && e.result == 1 &&
-                        (e.request[2] << 8 | e.request[3]) == JOURNAL_LIVE_START;
+            bool live = e.event == JournalEvent::Reply && e.result == UNPACK_READ_STORED &&
+                        FrameView(e.request.data()).address() == DATAITEM_OR_ADDRESS;
             if (!live)
                 continue;
             if (last_ >= 0)

@@ -5,15 +5,13 @@
 #include "engine/ems.h"
 #include "engine/refresh.h"
 #include "journal/link_journal.h"
-#include "modbus/link.h"
-#include "modbus/modbus.h"
 #include "platform/posix_serial.h"
 #include "platform/rs232lib.h"
 #include "platform/testing.h"
 #include "platform/userint.h"
 #include "registers/dataitem.h"
 #include "serial/fast_live_data.h"
-#include "serial/rs232.h"
+#include "serial/link.h"
 #include "serial/sample5.h"
 #include "ui/panels.h"
 
@@ -25,22 +23,11 @@ void ResetSystemGlobals() {
     // Registers and the password record.
     fillDataItemTables();
     fillCommunicationPassword();
-    // Modbus and the link.
-    std::fill(std::begin(modbus_tx_buffer), std::end(modbus_tx_buffer), 0);
-    std::fill(std::begin(modbus_rx_buffer), std::end(modbus_rx_buffer), 0);
-    modbus_tx_frame_byte_num = 0;
-    tx_package_flag_send = 0;
-    hci_commnication_enable_3421 = 0;
-    comConfigure_success_flag = 0;
-    active_comselect = 1;
-    // Transmit and receive steps.
-    ResetLineState();
+    // The link: port, buffers, line state, queue, lamps.
+    TheLink().reset();
+    TheLink().query_enable_flag = 1;
     SetFastLiveData(false);
-    tx_package_flag = 0;
-    query_enable_flag = 1;
-    sendLedON = 0;
-    recieveLedShineDelay = 0;
-    receive_frame_length = 0;
+    SetLineTurnaroundMs(0);
     // Settings panel.
     comConfigure_flag = 0;
     comvalue = btlvalue = jhvalue = longvalue = stopvalue = 0;
@@ -51,8 +38,6 @@ void ResetSystemGlobals() {
     RefreshUIThreadHandle = nullptr;
     RS232COMThreadStop = RefreshUIThreadStop = 0;
     RS232COMThreadStatue = RefreshUIThreadStatue = 0;
-    sendLedON_1 = 0;
-    sendLedShineDelay = 0;
     ResetDrawnStatusWords();
     // Menus, timers, panels.
     panelSet_display_flag = 0;
@@ -75,7 +60,7 @@ void HeadlessSystem::SetUp() {
 
 void HeadlessSystem::TearDown() {
     CountUserInterfaceCalls(false);
-    comConfigure_success_flag = 0;
+    TheLink().comConfigure_success_flag = 0;
     CloseRunTime();
 }
 

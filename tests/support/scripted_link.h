@@ -1,12 +1,13 @@
 // The system with its port open on a scripted serial port and a virtual clock, the
-// controller already unlocked and nothing pending but the standing live-data poll: the
-// frame end, the time-out and the blink patterns can be tested exactly.
+// controller already unlocked (the opening's password echoed) and nothing pending but the
+// standing live-data poll: the frame end, the time-out and the blink patterns can be
+// tested exactly.
 #pragma once
 
-#include "modbus/link.h"
-#include "modbus/modbus.h"
+#include "journal/link_journal.h"
 #include "platform/userint.h"
 #include "registers/dataitem.h"
+#include "serial/link.h"
 #include "serial/rs232.h"
 #include "support/frames.h"
 #include "support/headless_system.h"
@@ -17,17 +18,12 @@ class ScriptedLink : public HeadlessSystem {
   protected:
     void SetUp() override {
         HeadlessSystem::SetUp();
-        for (const DataTable &t : parameterTables)
-            t.items[0].readFlag = 0;
-        hci_commnication_enable_3421 = 1;
-        active_comselect = 2;
-        port.open(2, "", 19200, 1, 8, 1, 1024, 1024);
-        comConfigure_success_flag = 1;
+        openAndUnlock();
     }
     // A fresh start within one test, for tables of cases.
     void reset() {
         restart();
-        port.writes.clear();
+        openAndUnlock();
     }
     // One cycle of the loop: send, receive, then 100 ms pass.
     void cycle() {
@@ -43,6 +39,32 @@ class ScriptedLink : public HeadlessSystem {
 
     VirtualClock clock;
     ScriptedPort port;
+    Link &link = TheLink();
+
+  private:
+    // Port 2 at 19200 8O1, opened through the link; the password it sends first is
+    // echoed, which unlocks the controller. What that took is forgotten.
+    void openAndUnlock() {
+        for (const DataTable &t : parameterTables)
+            t.items[0].readFlag = 0;
+        LineSettings settings;
+        settings.port = 2;
+        ASSERT_TRUE(link.open(settings).ok());
+        link.serveDuePasswords();
+        port.arrive(clock.now(), writeRequest(5185, 0x5D00));
+        for (int i = 0; i < 10 && link.com_idle == 0; ++i) {
+            RS232Rec();
+            clock.advance(100);
+        }
+        ASSERT_EQ(link.hci_commnication_enable_3421, 1);
+        link.recieveLedShineDelay = 0;
+        SetCtrlVal(panelMain, PanelMain::LED_RECIEVE, 0);
+        port.writes.clear();
+        port.writeTimes.clear();
+        port.inputFlushes = 0;
+        popups.clear();
+        JournalReset();
+    }
 };
 
 // A live-data reply of 26 words counting up from firstWord.

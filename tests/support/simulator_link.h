@@ -4,11 +4,11 @@
 
 #include "app/mainwin.h"
 #include "engine/ems.h"
-#include "modbus/link.h"
 #include "modbus/modbus.h"
 #include "platform/rs232lib.h"
 #include "platform/userint.h"
 #include "registers/dataitem.h"
+#include "serial/link.h"
 #include "serial/rs232.h"
 #include "serial/sample5.h"
 #include "sim/simulator.h"
@@ -58,8 +58,8 @@ class SimulatorLink : public HeadlessSystem {
         ReleaseThread(RS232COMThreadHandle);
         ReleaseThread(RefreshUIThreadHandle);
         RS232COMThreadHandle = RefreshUIThreadHandle = nullptr;
-        if (comConfigure_success_flag == 1)
-            CloseCom(active_comselect);
+        if (TheLink().comConfigure_success_flag == 1)
+            CloseCom(TheLink().active_comselect);
         sim->stop();
         HeadlessSystem::TearDown();
     }
@@ -86,8 +86,8 @@ class SimulatorLink : public HeadlessSystem {
 
     void connect() {
         configure();
-        ASSERT_EQ(comConfigure_success_flag, 1) << (popups.empty() ? "" : popups.back());
-        ASSERT_TRUE(waitFor([] { return hci_commnication_enable_3421 == 1; }));
+        ASSERT_EQ(TheLink().comConfigure_success_flag, 1) << (popups.empty() ? "" : popups.back());
+        ASSERT_TRUE(waitFor([] { return TheLink().hci_commnication_enable_3421 == 1; }));
     }
 
     // Reads the simulator answered, in order, as start addresses.

@@ -1,5 +1,6 @@
 // The communication loop, pass by pass, on a scripted port and a virtual clock.
 #include "engine/ems.h"
+#include "serial/link.h"
 #include "support/scripted_link.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ using CommunicationLoop = ScriptedLink;
 
 // A controller that never answers.
 TEST_F(CommunicationLoop, SilentControllerGetsThePasswordAbout22SecondsApart) {
-    hci_commnication_enable_3421 = 0;
+    link.hci_commnication_enable_3421 = 0;
     std::string lamp;
     for (int pass = 0; pass < 100; ++pass) { // about 11 s
         RS232COMThreadPass();
@@ -34,7 +35,7 @@ TEST_F(CommunicationLoop, SilentControllerGetsThePasswordAbout22SecondsApart) {
 }
 
 TEST_F(CommunicationLoop, ClosedPortOnlyRearmsTheTableReads) {
-    comConfigure_success_flag = 0;
+    link.comConfigure_success_flag = 0;
     dataItemOR[0].readFlag = 0;
     SetCtrlVal(panelMain, PanelMain::LED_TRANSMIT, 1);
     for (int pass = 0; pass < 3; ++pass)
@@ -49,14 +50,16 @@ TEST_F(CommunicationLoop, ClosedPortOnlyRearmsTheTableReads) {
 // A failed password write from the loop: the thread carries on, and serves the port
 // again once it has been reopened.
 TEST_F(CommunicationLoop, FailedPasswordWriteDoesNotEndTheLoop) {
-    hci_commnication_enable_3421 = 0;
+    link.hci_commnication_enable_3421 = 0;
     port.shortWrites = 1;
     RS232COMThreadPass();
-    EXPECT_EQ(comConfigure_success_flag, 0);
+    EXPECT_EQ(link.comConfigure_success_flag, 0);
     ASSERT_EQ(popups.size(), 1u);
-    // Reopened: the line is reset and the handshake resumes.
-    comConfigure_success_flag = 1;
-    ResetLineState();
+    // Reopened: the line is reset, the opening's password goes out and the handshake
+    // resumes.
+    LineSettings settings;
+    settings.port = 2;
+    ASSERT_TRUE(link.open(settings).ok());
     port.writes.clear();
     RS232COMThreadPass();
     EXPECT_EQ(port.writes.size(), 1u);
@@ -68,7 +71,7 @@ TEST_F(CommunicationLoop, LostPortGivesOneMessage) {
     port.shortWrites = 1;
     port.failReads = 1; // the cable is gone: a read would fail too, and say so
     RS232COMThreadPass();
-    EXPECT_EQ(comConfigure_success_flag, 0);
+    EXPECT_EQ(link.comConfigure_success_flag, 0);
     EXPECT_EQ(popups, std::vector<std::string>{"Error|Com write failed! "});
 }
 

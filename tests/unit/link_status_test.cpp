@@ -1,5 +1,6 @@
 // The status bar's texts, worked out headless: the link's state in each situation, the
 // fault summary, and what became of a parameter write, named by its label and unit.
+#include "serial/link.h"
 #include "support/scripted_link.h"
 #include "tools/catalogue.h"
 #include "tools/link_status.h"
@@ -83,17 +84,18 @@ TEST(LinkStatusTexts, EachStateOfTheLink) {
 TEST(LinkStatusTexts, PortAndFaults) {
     EXPECT_EQ(PortText("/dev/ttyUSB0", "FT232R USB UART", false), "/dev/ttyUSB0 — FT232R USB UART");
     EXPECT_EQ(PortText("/dev/pts/3", "", true), "simulator (demo)");
-    std::vector<std::string> rows(48, "resvd");
-    rows[1] = "overVolt";
-    rows[12] = "hall fault";
     int none[3] = {0, 0, 0};
-    EXPECT_EQ(FaultSummary(none, rows), "no faults");
+    EXPECT_EQ(FaultSummary(none), "no faults");
     EXPECT_EQ(FirstFaultRow(none), 0);
     int two[3] = {0x1002, 0, 0};
-    EXPECT_EQ(FaultSummary(two, rows), "2 faults: overVolt, hall fault");
+    EXPECT_EQ(FaultSummary(two), "2 faults: overVolt, hall fault");
     int reserved[3] = {0, 0, -32768}; // bit 15 of word 3, arrived as a negative number
-    EXPECT_EQ(FaultSummary(reserved, rows), "1 fault: row 48 (resvd)");
+    EXPECT_EQ(FaultSummary(reserved), "1 fault: row 48 (resvd)");
     EXPECT_EQ(FirstFaultRow(reserved), 48);
+    // Reserved is the list's own word for a row, not a guess from its text: row 4
+    // "resved" and row 22 "resvd" are, row 1 "mosfet Fault" is not.
+    int mixed[3] = {0x0009, 0x0020, 0};
+    EXPECT_EQ(FaultSummary(mixed), "3 faults: mosfet Fault, row 4 (resved), row 22 (resvd)");
 }
 
 // A write's outcome, as the status bar reports it, against scripted replies.
@@ -129,7 +131,7 @@ TEST_F(WriteOutcome, NamedByItsLabelAndUnit) {
         report.update();
         EXPECT_NE(report.lastWrite().find("waiting for the answer"), std::string::npos);
         port.arrive(clock.now() + 30, c.reply(port.writes.back()));
-        for (int i = 0; i < 30 && com_idle == 0; ++i)
+        for (int i = 0; i < 30 && TheLink().com_idle == 0; ++i)
             cycle();
         report.update();
         EXPECT_EQ(report.lastWrite(), c.report);
@@ -137,7 +139,7 @@ TEST_F(WriteOutcome, NamedByItsLabelAndUnit) {
 }
 
 TEST_F(WriteOutcome, AWriteWaitingForThePort) {
-    comConfigure_success_flag = 0;
+    TheLink().comConfigure_success_flag = 0;
     dataItem1[2].value = 2;
     dataItem1[2].writeFlag = 1;
     WriteReport report;

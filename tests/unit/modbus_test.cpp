@@ -1,8 +1,9 @@
 // CRC, request frames, the password write and response decoding.
-#include "modbus/link.h"
 #include "modbus/modbus.h"
 #include "modbus/modbusCRC.h"
 #include "platform/userint.h"
+#include "serial/link.h"
+#include "serial/rs232.h"
 #include "support/frames.h"
 #include "support/headless_system.h"
 #include "support/scripted_port.h"
@@ -54,11 +55,11 @@ TEST(ModbusCrc, TablesFollowTheRuleInEveryEntry) {
 
 TEST(ModbusRequest, ReadAndWriteLayouts) {
     modbus_package(0, 2748, 3, 26);
-    EXPECT_EQ(modbus_tx_frame_byte_num, 8);
-    EXPECT_EQ(Bytes(modbus_tx_buffer, modbus_tx_buffer + 8),
+    EXPECT_EQ(TheLink().modbus_tx_frame_byte_num, 8);
+    EXPECT_EQ(Bytes(TheLink().modbus_tx_buffer, TheLink().modbus_tx_buffer + 8),
               withCrc({0x01, 0x03, 0x0A, 0xBC, 0x00, 0x1A}));
     modbus_package(0xFFFD, 2609, 6, 0); // -3 in two's complement
-    EXPECT_EQ(Bytes(modbus_tx_buffer, modbus_tx_buffer + 8),
+    EXPECT_EQ(Bytes(TheLink().modbus_tx_buffer, TheLink().modbus_tx_buffer + 8),
               withCrc({0x01, 0x06, 0x0A, 0x31, 0xFF, 0xFD}));
 }
 
@@ -66,7 +67,7 @@ class PasswordWrite : public HeadlessSystem {
   protected:
     void SetUp() override {
         HeadlessSystem::SetUp();
-        active_comselect = 3;
+        TheLink().active_comselect = 3;
     }
     int sendPassword() { return SendCommunicationPassword(); }
     ScriptedPort port;
@@ -74,16 +75,16 @@ class PasswordWrite : public HeadlessSystem {
 
 TEST_F(PasswordWrite, GoesOutAsOneFrame) {
     port.open(3, "", 19200, 1, 8, 1, 1024, 1024);
-    comConfigure_success_flag = 1;
+    TheLink().comConfigure_success_flag = 1;
     EXPECT_EQ(sendPassword(), 0);
     ASSERT_EQ(port.writes.size(), 1u);
     EXPECT_EQ(port.writes[0], withCrc({0x01, 0x06, 0x14, 0x41, 0x5D, 0x00}));
-    EXPECT_EQ(tx_package_flag_send, 1);
+    EXPECT_EQ(TheLink().tx_package_flag_send, 1);
     EXPECT_TRUE(popups.empty());
 }
 
 TEST_F(PasswordWrite, PortNotOpenSendsNothing) {
-    comConfigure_success_flag = 0;
+    TheLink().comConfigure_success_flag = 0;
     EXPECT_EQ(sendPassword(), -1);
     EXPECT_TRUE(port.writes.empty());
     EXPECT_EQ(popups, std::vector<std::string>{"Error|Port not open! "});
@@ -91,12 +92,12 @@ TEST_F(PasswordWrite, PortNotOpenSendsNothing) {
 
 TEST_F(PasswordWrite, ShortWriteMarksThePortClosed) {
     port.open(3, "", 19200, 1, 8, 1, 1024, 1024);
-    comConfigure_success_flag = 1;
+    TheLink().comConfigure_success_flag = 1;
     port.shortWrites = 1;
     EXPECT_EQ(sendPassword(), -1);
-    EXPECT_EQ(comConfigure_success_flag, 0);
+    EXPECT_EQ(TheLink().comConfigure_success_flag, 0);
     EXPECT_EQ(port.inputFlushes, 2); // before the write, and after it failed
-    EXPECT_EQ(tx_package_flag_send, 0);
+    EXPECT_EQ(TheLink().tx_package_flag_send, 0);
     EXPECT_EQ(popups, std::vector<std::string>{"Error|Com write failed 11! "});
 }
 
@@ -193,13 +194,11 @@ TEST_F(Decoder, TableOfCases) {
         {"unknown exception code", readRequest(2748, 26), withCrc({0x01, 0x83, 0x07}), -2},
         {"another function, bit 7 clear", readRequest(2748, 26),
          withCrc({0x01, 0x04, 0x02, 0x00, 0x01}), -2},
-        {"ordinary write echo", writeRequest(2609, 19660), writeRequest(2609, 19660), -4, [] {},
-         [] { EXPECT_EQ(hci_commnication_enable_3421, 0); }},
-        {"password echo enables the link", writeRequest(5185, 0x5D00), writeRequest(5185, 0x5D00),
-         0, [] {}, [] { EXPECT_EQ(hci_commnication_enable_3421, 1); }},
+        // (The link marks the controller unlocked on the password's result: serial steps.)
+        {"ordinary write echo", writeRequest(2609, 19660), writeRequest(2609, 19660), -4},
+        {"password echo", writeRequest(5185, 0x5D00), writeRequest(5185, 0x5D00), 0},
         {"write echo with a bad CRC", writeRequest(5185, 0x5D00),
-         corruptLast(writeRequest(5185, 0x5D00)), -3, [] {},
-         [] { EXPECT_EQ(hci_commnication_enable_3421, 0); }},
+         corruptLast(writeRequest(5185, 0x5D00)), -3},
         {"no table at the start address, good CRC", readRequest(3000, 4), readReply(ramp(4)), -9},
         {"no table at the start address, bad CRC", readRequest(3000, 4),
          corruptLast(readReply(ramp(4))), -3},
@@ -231,16 +230,17 @@ TEST_F(Decoder, TableOfCases) {
         reset();
         c.prepare();
         // Whatever the buffer held before stays behind the new response.
-        std::fill(std::begin(modbus_rx_buffer), std::end(modbus_rx_buffer), 0);
+        std::fill(std::begin(TheLink().modbus_rx_buffer), std::end(TheLink().modbus_rx_buffer), 0);
         Bytes full = readReply(ramp(26));
         if (c.length >= 0) // the stale tail of a complete earlier frame
-            std::copy(full.begin(), full.end(), modbus_rx_buffer);
-        std::copy(c.response.begin(), c.response.end(), modbus_rx_buffer);
-        std::copy(c.request.begin(), c.request.end(), modbus_tx_buffer);
+            std::copy(full.begin(), full.end(), TheLink().modbus_rx_buffer);
+        std::copy(c.response.begin(), c.response.end(), TheLink().modbus_rx_buffer);
+        std::copy(c.request.begin(), c.request.end(), TheLink().modbus_tx_buffer);
         int length = c.length >= 0 ? c.length : static_cast<int>(c.response.size());
         bool storesNothing = c.expected != 1;
         double before = allValuesSum();
-        EXPECT_EQ(modbus_unpackage(modbus_rx_buffer, length, modbus_tx_buffer), c.expected);
+        EXPECT_EQ(modbus_unpackage(TheLink().modbus_rx_buffer, length, TheLink().modbus_tx_buffer),
+                  c.expected);
         if (storesNothing) {
             EXPECT_EQ(allValuesSum(), before); // tables untouched
         }
@@ -278,9 +278,10 @@ TEST_F(Decoder, RandomFramesStayInBounds) {
             std::copy(valid.begin(), valid.begin() + std::min<size_t>(valid.size(), 200),
                       response.begin());
         }
-        std::copy(response.begin(), response.end(), modbus_rx_buffer);
-        std::copy(request.begin(), request.end(), modbus_tx_buffer);
-        int result = modbus_unpackage(modbus_rx_buffer, length, modbus_tx_buffer);
+        std::copy(response.begin(), response.end(), TheLink().modbus_rx_buffer);
+        std::copy(request.begin(), request.end(), TheLink().modbus_tx_buffer);
+        int result =
+            modbus_unpackage(TheLink().modbus_rx_buffer, length, TheLink().modbus_tx_buffer);
         ASSERT_GE(result, -9);
         ASSERT_LE(result, 1);
     }

@@ -1,10 +1,10 @@
 // Tab selection on the parameter panel and the password keep-alive timers, headless.
 #include "app/page_timers.h"
 #include "engine/ems.h"
-#include "modbus/link.h"
 #include "modbus/modbus.h"
 #include "platform/userint.h"
 #include "registers/dataitem.h"
+#include "serial/link.h"
 #include "serial/rs232.h"
 #include "support/headless_system.h"
 #include "support/scripted_port.h"
@@ -49,8 +49,8 @@ class KeepAlive : public HeadlessSystem {
     void SetUp() override {
         HeadlessSystem::SetUp();
         port.open(4, "", 19200, 1, 8, 1, 1024, 1024);
-        active_comselect = 4;
-        comConfigure_success_flag = 1;
+        TheLink().active_comselect = 4;
+        TheLink().comConfigure_success_flag = 1;
         communication_password_sendFlag = 0;
     }
     void tick(int timer) { FireCtrlEvent(panelMain, timer, EVENT_TIMER_TICK); }
@@ -59,19 +59,20 @@ class KeepAlive : public HeadlessSystem {
 };
 
 TEST_F(KeepAlive, WaitsForABusyLine) {
-    hci_commnication_enable_3421 = 1;
-    query_enable_flag = 1;
+    TheLink().hci_commnication_enable_3421 = 1;
+    TheLink().query_enable_flag = 1;
     RS232Send(); // the live poll is outstanding and never answered
     size_t polls = port.writes.size();
     tick(PanelMain::TIMER_CMPW);
     tick(PanelMain::TIMER_CMPW); // two requests still give one write
     long long sentAt = 0;
     for (int ms = 0; ms < 3000 && !sentAt; ms += 50) {
-        tick(PanelMain::TIMER_CMPW_RT);
+        tick(PanelMain::TIMER_CMPW_RT); // hands the password to the link
+        if (ms % 100 == 0)
+            RS232Rec();                // the communication thread's receive step, every 100 ms
+        TheLink().serveDuePasswords(); // and its rest, woken by the hand-over
         if (port.writes.size() > polls)
             sentAt = clock.now();
-        if (ms % 100 == 0)
-            RS232Rec(); // the communication thread's receive step, every 100 ms
         clock.advance(50);
     }
     ASSERT_EQ(port.writes.size(), polls + 1);
@@ -79,15 +80,17 @@ TEST_F(KeepAlive, WaitsForABusyLine) {
     EXPECT_EQ(port.writes.back()[2], 0x14);
     EXPECT_GT(sentAt, 1000 + 2000); // only after the poll's time-out freed the line
     EXPECT_EQ(communication_password_sendFlag, 0);
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
         tick(PanelMain::TIMER_CMPW_RT);
+        TheLink().serveDuePasswords();
+    }
     EXPECT_EQ(port.writes.size(), polls + 1);
 }
 
 TEST_F(KeepAlive, PortClosedStopsBothTimers) {
     SetCtrlAttribute(panelMain, PanelMain::TIMER_CMPW, ATTR_ENABLED, 1);
     SetCtrlAttribute(panelMain, PanelMain::TIMER_CMPW_RT, ATTR_ENABLED, 1);
-    comConfigure_success_flag = 0; // closed with the settings panel
+    TheLink().comConfigure_success_flag = 0; // closed with the settings panel
     tick(PanelMain::TIMER_CMPW);
     EXPECT_EQ(timer_cmPW_rt(panelMain, PanelMain::TIMER_CMPW_RT, EVENT_TIMER_TICK, nullptr, 0, 0),
               -1);

@@ -2,16 +2,14 @@
 // frame end and the 2000 ms time-out are exact.
 #include "journal/link_journal.h"
 #include "serial/fast_live_data.h"
+#include "serial/link.h"
 #include "serial/sample5.h"
 #include "support/scripted_link.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -55,12 +53,12 @@ TEST_F(SerialSteps, RequestPriority) {
         RS232Send();
         ASSERT_EQ(port.writes.size(), 1u);
         EXPECT_EQ(port.writes[0], c.expected);
-        EXPECT_EQ(com_idle, 0);
-        EXPECT_EQ(sendLedON, 1);
+        EXPECT_EQ(link.com_idle, 0);
+        EXPECT_EQ(link.sendLedON, 1);
         // A call while the reply is awaited sends nothing and keeps the lamp request.
         RS232Send();
         EXPECT_EQ(port.writes.size(), 1u);
-        EXPECT_EQ(sendLedON, 1);
+        EXPECT_EQ(link.sendLedON, 1);
     }
     // Flags are cleared as the frames are built: the other write, then the read follow.
     reset();
@@ -69,7 +67,7 @@ TEST_F(SerialSteps, RequestPriority) {
     dataItem1[0].readFlag = 1;
     for (int i = 0; i < 3; ++i) {
         RS232Send();
-        com_idle = 1; // as if each reply had been decoded
+        link.com_idle = 1; // as if each reply had been decoded
     }
     ASSERT_EQ(port.writes.size(), 3u);
     EXPECT_EQ(port.writes[0][3], 2568 & 0xFF);
@@ -93,8 +91,8 @@ TEST_F(SerialSteps, ReplyInPiecesIsDecodedOnceAfterTheSilence) {
         if (dataItemOR[0].refreshFlag == 1) {
             ++decodes;
             decodedAt.push_back(clock.now());
-            EXPECT_EQ(recieveLedON, 1); // an accepted read
-            EXPECT_EQ(com_idle, 1);
+            EXPECT_EQ(link.recieveLedON, 1); // an accepted read
+            EXPECT_EQ(link.com_idle, 1);
         }
         clock.advance(100);
     }
@@ -114,15 +112,15 @@ TEST_F(SerialSteps, OverlongReplyKeeps199Bytes) {
     Bytes flood(250, 0xAB);
     port.arrive(clock.now(), flood);
     RS232Rec();
-    EXPECT_EQ(receive_count, 199);
+    EXPECT_EQ(link.receive_count, 199);
     EXPECT_EQ(port.inputFlushes - flushesBefore, 51);
-    for (int i = 0; i < 4 && com_idle == 0; ++i) {
+    for (int i = 0; i < 4 && link.com_idle == 0; ++i) {
         clock.advance(100);
         RS232Rec();
     }
-    EXPECT_EQ(receive_frame_length, 199);
-    EXPECT_EQ(com_idle, 1); // decoded (and refused): the line is free again
-    EXPECT_EQ(recieveLedON, 0);
+    EXPECT_EQ(link.receive_frame_length, 199);
+    EXPECT_EQ(link.com_idle, 1); // decoded (and refused): the line is free again
+    EXPECT_EQ(link.recieveLedON, 0);
 }
 
 TEST_F(SerialSteps, NoReplyFreesTheLineAfter2000ms) {
@@ -131,7 +129,7 @@ TEST_F(SerialSteps, NoReplyFreesTheLineAfter2000ms) {
     long long freedAt = 0;
     for (int i = 0; i < 30 && !freedAt; ++i) {
         RS232Rec();
-        if (com_idle == 1)
+        if (link.com_idle == 1)
             freedAt = clock.now();
         clock.advance(100);
     }
@@ -144,10 +142,10 @@ TEST_F(SerialSteps, NoReplyFreesTheLineAfter2000ms) {
 
 TEST_F(SerialSteps, ReceiveLampBlinkPattern) {
     std::string pattern;
-    com_idle = 0;
+    link.com_idle = 0;
     for (int i = 0; i < 22; ++i) {
-        recieveLedON = 1;
-        com_idle_delay = 0; // keep the time-out from running out meanwhile
+        link.recieveLedON = 1;
+        link.com_idle_delay = 0; // keep the time-out from running out meanwhile
         RS232Rec();
         pattern += led(PanelMain::LED_RECIEVE) ? '*' : '.';
     }
@@ -158,22 +156,22 @@ TEST_F(SerialSteps, ReadFailureMarksThePortClosed) {
     RS232Send();
     port.failReads = 1;
     RS232Rec();
-    EXPECT_EQ(comConfigure_success_flag, 0);
+    EXPECT_EQ(link.comConfigure_success_flag, 0);
     EXPECT_EQ(popups, std::vector<std::string>{"Error|Com Read failed! "});
 }
 
 TEST_F(SerialSteps, ShortWriteMarksThePortClosed) {
     port.shortWrites = 1;
     RS232Send();
-    EXPECT_EQ(comConfigure_success_flag, 0);
+    EXPECT_EQ(link.comConfigure_success_flag, 0);
     EXPECT_EQ(port.inputFlushes, 2); // before the write, and after it failed
     EXPECT_EQ(popups, std::vector<std::string>{"Error|Com write failed! "});
 }
 
 // A reply that completes in the very call in which its request times out: the line is
-// given back once, after the reply is decoded against its own request. A keep-alive
-// firing between the time-out and the decode finds the line still taken, so it can
-// neither build its frame over the request being decoded nor get a second request out.
+// given back once, after the reply is decoded against its own request. A keep-alive due
+// at that moment finds the line still taken until then, so it can neither go out over
+// the request being decoded nor get a second request out.
 TEST_F(SerialSteps, TimeOutAndDecodeAreExclusive) {
     long long sent = clock.now();
     RS232Send(); // the live poll
@@ -184,16 +182,61 @@ TEST_F(SerialSteps, TimeOutAndDecodeAreExclusive) {
     clock.advance(50);
     RS232Rec();         // silence begins
     clock.advance(300); // 2050 ms after sending, 300 ms of silence: both fall due
-    std::unique_lock<std::mutex> builders(modbus_tx_mutex); // a frame builder at work
-    std::thread communication([] { RS232Rec(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(TakeComIdle()) << "the keep-alive took the line before the reply was decoded";
-    builders.unlock();
-    communication.join();
+    link.requestKeepAlive();
+    EXPECT_FALSE(link.takeLine()) << "the line was free before the reply was decoded";
+    RS232Rec();
     EXPECT_EQ(dataItemOR[0].value, 700); // decoded against the request it answers
-    EXPECT_EQ(recieveLedON, 1);
-    EXPECT_EQ(com_idle, 1);
-    EXPECT_TRUE(TakeComIdle()); // now the keep-alive may go
+    EXPECT_EQ(JournalLast(1).at(0).event, JournalEvent::Reply);
+    EXPECT_EQ(link.recieveLedON, 1);
+    EXPECT_EQ(link.com_idle, 1);
+    size_t before = port.writes.size();
+    link.serveDuePasswords(); // now the keep-alive may go
+    ASSERT_EQ(port.writes.size(), before + 1);
+    EXPECT_EQ(port.writes.back(), writeRequest(5185, 0x5D00));
+    EXPECT_EQ(link.com_idle, 0);
+}
+
+// The controller is unlocked by the link, on the decoder's result for the password's
+// echo, and by nothing else.
+TEST_F(SerialSteps, OnlyThePasswordsEchoUnlocks) {
+    struct Case {
+        const char *name;
+        Bytes echo;
+        int unlocked;
+    };
+    Bytes spoiled = writeRequest(5185, 0x5D00);
+    spoiled.back() ^= 0x55;
+    const Case cases[] = {
+        {"the password's echo", writeRequest(5185, 0x5D00), 1},
+        {"its echo with a bad CRC", spoiled, 0},
+        {"no echo at all", {}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        link.hci_commnication_enable_3421 = 0;
+        ASSERT_TRUE(link.takeLine()); // as every sender of the password does
+        ASSERT_EQ(send_1frame(6, 5185, 0x5D00), 0);
+        port.arrive(clock.now() + 20, c.echo);
+        for (int i = 0; i < 25 && link.com_idle == 0; ++i) {
+            clock.advance(100);
+            RS232Rec();
+        }
+        EXPECT_EQ(link.hci_commnication_enable_3421, c.unlocked);
+    }
+    // An ordinary write's echo leaves a locked controller locked.
+    reset();
+    link.hci_commnication_enable_3421 = 0;
+    dataItem4[1].value = 3;
+    dataItem4[1].writeFlag = 1;
+    RS232Send();
+    port.arrive(clock.now() + 20, writeRequest(2609, 3));
+    for (int i = 0; i < 6; ++i) {
+        clock.advance(100);
+        RS232Rec();
+    }
+    EXPECT_EQ(JournalLast(1).at(0).result, UNPACK_WRITE_ECHOED);
+    EXPECT_EQ(link.hci_commnication_enable_3421, 0);
 }
 
 // dataItem1 and dataItem6 both have 15 registers: the reply to one, arriving after its
@@ -231,13 +274,13 @@ TEST_F(SerialSteps, ParityErrorSpoilsTheReply) {
         port.arrive(clock.now() + 50, liveReply(300 + reply));
         if (reply == 0)
             port.parityErrorCount = 1;
-        for (int i = 0; i < 8 && com_idle == 0; ++i) {
+        for (int i = 0; i < 8 && link.com_idle == 0; ++i) {
             clock.advance(100);
             RS232Rec();
         }
-        EXPECT_EQ(com_idle, 1);
+        EXPECT_EQ(link.com_idle, 1);
         EXPECT_EQ(dataItemOR[0].value, reply == 0 ? 0 : 301);
-        EXPECT_EQ(recieveLedON, reply == 0 ? 0 : 1);
+        EXPECT_EQ(link.recieveLedON, reply == 0 ? 0 : 1);
     }
 }
 
@@ -250,13 +293,9 @@ class FastSerialSteps : public ScriptedLink {
         armFast();
     }
     void armFast() {
-        SetFastLiveData(true);
-        btlselect = 19200; // 8O1: 11 bits a character, a 3.5-character gap of about 2 ms
-        jhselect = 1;
-        longselect = 8;
-        stopselect = 1;
-        hci_commnication_enable_3421 = 1;
-        comConfigure_success_flag = 1;
+        SetFastLiveData(true); // on 19200 8O1: a 3.5-character gap of about 2 ms
+        link.hci_commnication_enable_3421 = 1;
+        link.comConfigure_success_flag = 1;
     }
 
     struct Outcome {
@@ -275,9 +314,9 @@ class FastSerialSteps : public ScriptedLink {
         while (outcome.passes < 500) {
             ++outcome.passes;
             RS232Rec();
-            if (com_idle == 1)
+            if (link.com_idle == 1)
                 break;
-            WaitForTheLine();
+            link.waitForTheLine();
         }
         outcome.endedAfterMs = clock.now() - sent;
         outcome.last = JournalLast(1).at(0);
@@ -379,8 +418,10 @@ TEST_F(FastSerialSteps, RepliesEndAsSoonAsTheyAreWhole) {
     }
 }
 
-// The next request follows the decoded reply at once, with the strays of the last one
-// dropped before it; the lamps keep their 100 ms pace however fast the passes come.
+// The next request follows the decoded reply as soon as the frame gap has passed (on the
+// virtual clock, its 2.006 ms rounded up to whole milliseconds), with the strays of the
+// last one dropped before it; the lamps keep their 100 ms pace however fast the passes
+// come.
 TEST_F(FastSerialSteps, NextRequestFollowsAtOnceAndTheLampsKeepTheirPace) {
     Bytes first = liveReply(10);
     first.push_back(0x55); // a stray byte behind it
@@ -389,27 +430,39 @@ TEST_F(FastSerialSteps, NextRequestFollowsAtOnceAndTheLampsKeepTheirPace) {
     port.writes.clear();
     Outcome second = exchange({{40, liveReply(20)}});
     ASSERT_EQ(port.writes.size(), 1u);
-    EXPECT_EQ(port.writeTimes.back(), decoded);
+    EXPECT_GE(port.writeTimes.back(), decoded + 2);
+    EXPECT_LE(port.writeTimes.back(), decoded + 3);
     EXPECT_EQ(second.last.result, UNPACK_READ_STORED);
     EXPECT_EQ(dataItemOR[0].value, 20);
 
     clock.advance(100); // a blink step is due now
-    recieveLedShineDelay = 0;
+    link.recieveLedShineDelay = 0;
     for (int i = 0; i < 40; ++i) { // 40 passes 10 ms apart: 4 blink steps
-        recieveLedON = 1;
-        com_idle = 0;
-        com_idle_delay = 0;
+        link.recieveLedON = 1;
+        link.com_idle = 0;
+        link.com_idle_delay = 0;
         RS232Rec();
         clock.advance(10);
     }
-    EXPECT_EQ(recieveLedShineDelay, 4);
+    EXPECT_EQ(link.recieveLedShineDelay, 4);
 }
 
-TEST(FastLiveDataTiming, FrameGapIsThreeAndAHalfCharactersNeverUnder1750us) {
-    EXPECT_EQ(CharacterUs(19200, 1, 8, 1), 572);
-    EXPECT_EQ(FrameGapUs(19200, 1, 8, 1), 2002);
-    EXPECT_EQ(FrameGapUs(115200, 1, 8, 1), 1750);
-    EXPECT_EQ(FrameGapUs(1200, 0, 8, 1), 29165);
+// Rounded up, so the silence kept is never shorter than 3.5 characters.
+TEST(LineTiming, FrameGapIsThreeAndAHalfCharactersNeverUnder1750us) {
+    struct Case {
+        LineSettings line;
+        long long characterUs, frameGapUs;
+    };
+    const Case cases[] = {
+        {{1, 19200, 1, 8, 1}, 573, 2006}, // 11 bits: 572.9 us, 2005.2 us
+        {{1, 115200, 1, 8, 1}, 96, 1750},
+        {{1, 1200, 0, 8, 1}, 8334, 29167},
+        {{1, 9600, 2, 8, 2}, 1250, 4375},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.line.characterUs(), c.characterUs) << c.line.baud;
+        EXPECT_EQ(c.line.frameGapUs(), c.frameGapUs) << c.line.baud;
+    }
 }
 
 } // namespace

@@ -18,8 +18,7 @@ void answerReads(ScriptedPort &port, VirtualClock &clock, size_t &answered) {
 }
 
 // A table whose read is on the line as the workshop starts its own: the reply, arriving
-// after, is fresh. Storing it clears the flag the start raised, so nothing waits for a
-// second read of it (it used to wait until the 30 s limit).
+// after, is fresh, and the workshop's own read of it, still queued, is not sent.
 TEST_F(TableReads, AReadInFlightAtTheStartCounts) {
     dataItem2[0].readFlag = 1;
     RS232Send(); // the read of table 2 goes out

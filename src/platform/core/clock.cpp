@@ -4,6 +4,7 @@
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace {
 std::mutex clockMutex;
@@ -21,6 +22,45 @@ void Sleep(int milliseconds) {
         hook(milliseconds);
     else
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void SleepMicroseconds(long long microseconds) {
+    if (microseconds <= 0)
+        return;
+    std::function<void(int)> hook;
+    {
+        std::lock_guard<std::mutex> lock(clockMutex);
+        hook = sleepHook;
+    }
+    if (hook)
+        hook(static_cast<int>((microseconds + 999) / 1000));
+    else
+        std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
+}
+
+void Waker::wake() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pending_ = true;
+    }
+    woken_.notify_all();
+}
+
+bool RestUnlessWoken(Waker &waker, long long milliseconds) {
+    bool virtualClock;
+    {
+        std::lock_guard<std::mutex> lock(clockMutex);
+        virtualClock = static_cast<bool>(sleepHook);
+    }
+    if (virtualClock) {
+        Sleep(static_cast<int>(milliseconds));
+        std::lock_guard<std::mutex> lock(waker.mutex_);
+        return std::exchange(waker.pending_, false);
+    }
+    std::unique_lock<std::mutex> lock(waker.mutex_);
+    waker.woken_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                          [&] { return waker.pending_; });
+    return std::exchange(waker.pending_, false);
 }
 
 void SetSleepHook(std::function<void(int)> hook) {

@@ -1,7 +1,9 @@
 // Run-time services of the platform layer: threads, pause/resume, sleep, clock.
 #pragma once
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 struct PlatformThread;
 using ThreadHandle = PlatformThread *; // nullptr: no thread
@@ -19,6 +21,24 @@ void ThreadCheckpoint();
 int ReleaseThread(ThreadHandle thread);
 
 void Sleep(int milliseconds);
+// Sleep for microseconds (a virtual clock advances by whole milliseconds, rounded up).
+void SleepMicroseconds(long long microseconds);
+
+// A wake-up call for a thread resting in RestUnlessWoken.
+class Waker {
+  public:
+    void wake();
+
+  private:
+    friend bool RestUnlessWoken(Waker &waker, long long milliseconds);
+    std::mutex mutex_;
+    std::condition_variable woken_;
+    bool pending_ = false;
+};
+// Rests up to milliseconds, returning early once woken (a wake-up given while nobody
+// rested is kept for the next rest). true if woken. On a virtual clock it rests the whole
+// time, advancing that clock.
+bool RestUnlessWoken(Waker &waker, long long milliseconds);
 // Tests on a virtual clock make Sleep advance that clock instead; empty restores.
 void SetSleepHook(std::function<void(int)> hook);
 

@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <string>
 
+class QMenuBar;
 class QWidget;
 
 // Makes the view; nullptr when there is no display to open.
@@ -17,6 +18,12 @@ QPixmap DrawPicture(const std::string &name);
 
 // The widget that shows a panel (or tab page), for tests and screenshots.
 QWidget *PanelWidget(int panel);
+// The widget that shows a control; nullptr if the view has none.
+QWidget *ControlWidget(int panel, int control);
+// A panel's menu bar (its entries are QActions in menu order); nullptr if it has none.
+QMenuBar *MenuBarWidget(int panel);
+// Closes the message popup on screen as its OK would, so the thread it holds goes on.
+void DismissPopup();
 
 // Shows a window of the program's own (a tool window), brought to the front: the first
 // time beside the window it belongs to and within the screen, afterwards where it was.

@@ -40,6 +40,7 @@ struct PanelView {
     bool window = false;
     QScrollArea *scroll = nullptr; // a window's controls scroll when it is smaller than they
     QWidget *content = nullptr;
+    QMenuBar *menuBar = nullptr;
     QSize described;     // the size the panel's description gives
     bool placed = false; // shown at least once
     std::map<int, ControlView> controls;
@@ -193,12 +194,29 @@ class QtView : public QObject, public ViewBackend {
                 parent = view.root;
         QMessageBox box(QMessageBox::Warning, qs(title), qs(message), QMessageBox::Ok, parent);
         box.setObjectName("MessagePopup");
+        popups_.push_back(&box);
         box.exec();
+        popups_.pop_back();
+    }
+
+    void dismissPopup() {
+        if (!popups_.empty() && popups_.back()->isVisible())
+            popups_.back()->done(QMessageBox::Ok);
     }
 
     QWidget *panelRoot(int panel) {
         auto it = panels_.find(panel);
         return it == panels_.end() ? nullptr : it->second.root;
+    }
+
+    QWidget *controlWidget(int panel, int control) {
+        ControlView *ctrl = findView(panel, control);
+        return ctrl ? ctrl->adapter->widget() : nullptr;
+    }
+
+    QMenuBar *menuBar(int panel) {
+        auto it = panels_.find(panel);
+        return it == panels_.end() ? nullptr : it->second.menuBar;
     }
 
   private:
@@ -252,6 +270,7 @@ class QtView : public QObject, public ViewBackend {
                     [barHandle, id] { FireMenuItem(barHandle, id); });
         }
         root->layout()->setMenuBar(bar);
+        panels_[info.handle].menuBar = bar;
     }
 
     QWidget *buildPage(int page) {
@@ -357,6 +376,7 @@ class QtView : public QObject, public ViewBackend {
 
     QApplication *ownedApp_;
     std::map<int, PanelView> panels_;
+    std::vector<QMessageBox *> popups_; // the popups open now, innermost last
     bool quitRequested_ = false;
 };
 
@@ -402,4 +422,17 @@ void BringUpWindow(QWidget *window) {
 
 QWidget *PanelWidget(int panel) {
     return theView ? theView->panelRoot(panel) : nullptr;
+}
+
+QWidget *ControlWidget(int panel, int control) {
+    return theView ? theView->controlWidget(panel, control) : nullptr;
+}
+
+QMenuBar *MenuBarWidget(int panel) {
+    return theView ? theView->menuBar(panel) : nullptr;
+}
+
+void DismissPopup() {
+    if (theView)
+        theView->dismissPopup();
 }
