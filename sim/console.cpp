@@ -1,5 +1,7 @@
 #include "console.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <vector>
@@ -22,6 +24,26 @@ std::string registerError(const std::string &word) {
            "2648-2662, 2748-2773 and 5185)";
 }
 
+// ", password written 4 times, 9.9 to 10.1 s apart".
+std::string passwordWrites(const qensim::Simulator &sim) {
+    std::vector<long long> at;
+    for (const qensim::Request &r : sim.requests())
+        if (r.function == 6 && r.address == 5185)
+            at.push_back(r.atMs);
+    std::string text = ", password written " + std::to_string(at.size()) + " times";
+    if (at.size() < 2)
+        return text;
+    long long shortest = at[1] - at[0], longest = shortest;
+    for (size_t i = 2; i < at.size(); ++i) {
+        shortest = std::min(shortest, at[i] - at[i - 1]);
+        longest = std::max(longest, at[i] - at[i - 1]);
+    }
+    char apart[64];
+    std::snprintf(apart, sizeof apart, ", %.1f to %.1f s apart", shortest / 1000.0,
+                  longest / 1000.0);
+    return text + apart;
+}
+
 } // namespace
 
 const char *const ConsoleHelp =
@@ -36,6 +58,8 @@ const char *const ConsoleHelp =
     "                         refuse writes to a register (exception 3), or take them again\n"
     "  lock                   forget the password\n"
     "  unplug | replug        the cable goes away / comes back (under --link)\n"
+    "  stats                  what the line carried: requests, those lost within the\n"
+    "                         bus turnaround, the shortest silence before a request\n"
     "  help                   this list\n";
 
 std::string RunConsoleCommand(qensim::Simulator &sim, const std::string &line) {
@@ -91,6 +115,17 @@ std::string RunConsoleCommand(qensim::Simulator &sim, const std::string &line) {
     if (verb == "replug") {
         sim.replug();
         return sim.devicePath();
+    }
+    if (verb == "stats") {
+        qensim::WireStats w = sim.wireStats();
+        char shortest[32];
+        std::snprintf(shortest, sizeof shortest, "%.2f", w.shortestGapMs);
+        return "requests " + std::to_string(w.requests) + ", lost within the turnaround " +
+               std::to_string(w.ignored) + ", replies " + std::to_string(w.replies) +
+               ", sooner than 3.5 characters " + std::to_string(w.underFrameGap) +
+               ", shortest silence before a request " +
+               (w.shortestGapMs < 0 ? std::string("-") : std::string(shortest) + " ms") +
+               passwordWrites(sim);
     }
     if (verb == "help")
         return ConsoleHelp;

@@ -39,6 +39,13 @@ const char *usage =
     "\n"
     "Options:\n"
     "  --line-timing     deliver bytes at the pace of a 19200-baud line\n"
+    "  --adapter-latency MS\n"
+    "                    hand reply bytes over in chunks every MS, as a USB adapter's\n"
+    "                    latency timer does (16 is a common default)\n"
+    "  --bus-turnaround MS\n"
+    "                    lose a request that starts sooner than MS after the last byte of\n"
+    "                    the controller's own reply, as an RS-485 slave still driving the\n"
+    "                    line would (default 3.5 characters, 2 ms; counted by stats)\n"
     "  --fault MODE      spoil replies: none, drop, delay, split, corrupt, other-slave,\n"
     "                    exception (code 4), silent (answer nothing)\n"
     "  --every N         spoil only every Nth reply (default 1)\n"
@@ -51,7 +58,7 @@ const char *usage =
     "  --version         show the version\n"
     "\n"
     "Commands on standard input (type help to list them): get, set, freeze, thaw,\n"
-    "fault, refuse, accept, lock, unplug, replug.\n";
+    "fault, refuse, accept, lock, unplug, replug, stats.\n";
 
 bool number(const char *text, int *value) {
     char *end = nullptr;
@@ -100,6 +107,12 @@ int main(int argc, char **argv) {
             }
         } else if (arg == "--every") {
             value(&options.faultEvery);
+        } else if (arg == "--adapter-latency") {
+            value(&options.adapterLatencyMs);
+        } else if (arg == "--bus-turnaround") {
+            int ms = 0;
+            value(&ms);
+            options.turnaroundMs = ms;
         } else if (arg == "--delay") {
             value(&options.delayMs);
         } else if (arg == "--gap") {

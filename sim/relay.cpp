@@ -24,9 +24,6 @@ const struct {
     {Fault::Exception, "exception"}, {Fault::Silent, "silent"},
 };
 
-// One character at 19200 baud with start, parity and stop bits: 11 bits.
-constexpr auto characterTime = std::chrono::microseconds(573);
-
 // The CRC on the wire (low-order byte first), for replies the relay makes up itself.
 void appendCrc(std::vector<unsigned char> &frame) {
     uint16_t crc = 0xFFFF;
@@ -62,7 +59,7 @@ const char *FaultName(Fault fault) {
     return "?";
 }
 
-Relay::Relay(RelayOptions options) : options_(std::move(options)) {
+Relay::Relay(RelayOptions options) : options_(std::move(options)), wire_(options_) {
     setFault(options_.fault, options_.faultEvery);
 }
 
@@ -125,19 +122,21 @@ void Relay::setFault(Fault fault, int every) {
     faultMode_ = static_cast<int>(fault);
 }
 
+// A reply (or a piece of one) onto the line: handed to the tool at the pace of the line
+// and in the adapter's chunks.
 void Relay::sendToTool(const unsigned char *data, size_t size, const std::atomic<bool> &running) {
-    size_t done = 0;
-    while (done < size && running) {
-        if (options_.lineTiming) // one character at a time
-            std::this_thread::sleep_for(characterTime);
-        size_t chunk = options_.lineTiming ? 1 : size - done;
-        ssize_t n = write(toolMaster_, data + done, chunk);
-        if (n > 0)
-            done += static_cast<size_t>(n);
-        else if (n < 0 && errno != EAGAIN && errno != EINTR)
-            return;
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (const Delivery &d : wire_.reply(size)) {
+        std::this_thread::sleep_until(d.at);
+        size_t done = 0;
+        while (done < d.count && running) {
+            ssize_t n = write(toolMaster_, data + d.from + done, d.count - done);
+            if (n > 0)
+                done += static_cast<size_t>(n);
+            else if (n < 0 && errno != EAGAIN && errno != EINTR)
+                return;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
 }
 
@@ -215,10 +214,13 @@ void Relay::run(const std::atomic<bool> &running) {
         if (toolMaster_ >= 0 && (fds[0].revents & POLLIN)) {
             ssize_t n = read(toolMaster_, buffer, sizeof buffer);
             if (n > 0) {
-                if (options_.lineTiming)
-                    std::this_thread::sleep_for(characterTime * n);
-                ssize_t ignored = write(slaveMaster_, buffer, static_cast<size_t>(n));
-                (void)ignored;
+                WireClock::duration onLine;
+                bool heard = wire_.requestBytes(static_cast<size_t>(n), &onLine);
+                std::this_thread::sleep_for(onLine);
+                if (heard) { // else: the controller was still turning the bus round
+                    ssize_t ignored = write(slaveMaster_, buffer, static_cast<size_t>(n));
+                    (void)ignored;
+                }
             }
         }
         if (fds[1].revents & POLLIN) {

@@ -3,6 +3,8 @@
 // replies the way real wiring does. It can also pull the cable and plug it back in.
 #pragma once
 
+#include "wire.h"
+
 #include <atomic>
 #include <string>
 #include <vector>
@@ -23,8 +25,7 @@ enum class Fault {
 bool ParseFault(const std::string &name, Fault *fault);
 const char *FaultName(Fault fault);
 
-struct RelayOptions {
-    bool lineTiming = false; // 19200 baud, 11 bits a character
+struct RelayOptions : WireOptions {
     Fault fault = Fault::None;
     int faultEvery = 1; // spoil every Nth reply
     int delayMs = 300;
@@ -52,6 +53,8 @@ class Relay {
     void unplug(const std::atomic<bool> &running);
     void replug(const std::atomic<bool> &running);
     void setFault(Fault fault, int every);
+    // What the line has carried so far.
+    WireStats wireStats() const { return wire_.stats(); }
 
   private:
     bool openToolSide(std::string *error);
@@ -60,6 +63,7 @@ class Relay {
     void passOn(std::vector<unsigned char> &reply, const std::atomic<bool> &running);
 
     RelayOptions options_;
+    Wire wire_;
     std::string toolDevice_;
     int toolMaster_ = -1; // our end of the tool's pseudo-terminal
     int slaveMaster_ = -1;

@@ -56,6 +56,9 @@ class Simulator {
     int writesTo(int address) const { return server_.writesTo(address); }
     // Every request received so far, in order.
     std::vector<Request> requests() const { return server_.requests(); }
+    // What the line has carried: requests, those lost within the turnaround, the silence
+    // before each.
+    WireStats wireStats() const { return relay_.wireStats(); }
 
   private:
     Controller controller_;

@@ -32,6 +32,7 @@ int main(int argc, char *argv[]) {
     }
 
     SetFastLiveData(options.fast);
+    SetLineTurnaroundMs(options.turnaroundMs);
     bool headless = options.job != Job::None; // a job needs no display
     if (!headless)
         platform::SetViewFactory(CreateQtView);

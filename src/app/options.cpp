@@ -90,6 +90,16 @@ bool ParseOptions(int argc, char *argv[], AppOptions *options, std::string *erro
                 return false;
             }
             secondsGiven = true;
+        } else if (matches(arg, "--turnaround")) {
+            char *end = nullptr;
+            long ms = 0;
+            if (!takeValue(argc, argv, i, "--turnaround", &value) ||
+                (ms = std::strtol(value.c_str(), &end, 10), *end != '\0') || ms < 0 ||
+                ms > 1000) {
+                *error = "--turnaround needs a number of milliseconds from 0 to 1000";
+                return false;
+            }
+            options->turnaroundMs = static_cast<int>(ms);
         } else if (arg == "--store") {
             options->store = storeGiven = true;
         } else if (arg == "--connect") {
@@ -111,7 +121,7 @@ bool ParseOptions(int argc, char *argv[], AppOptions *options, std::string *erro
 }
 
 const char *UsageText() {
-    return "Usage: qentool [--port DEVICE]... [--connect] [--demo] [--fast]\n"
+    return "Usage: qentool [--port DEVICE]... [--connect] [--demo] [--fast] [--turnaround MS]\n"
            "       qentool --port DEVICE --backup FILE\n"
            "       qentool --port DEVICE --compare FILE\n"
            "       qentool --port DEVICE --restore FILE [--store]\n"
@@ -132,6 +142,11 @@ const char *UsageText() {
            "                 and the next request follows at once, about 20 readings a\n"
            "                 second at 19200 baud instead of about 2 (also on the TOOLS\n"
            "                 menu; also for the jobs)\n"
+           "  --turnaround MS\n"
+           "                 keep at least MS of silence on the line before each request,\n"
+           "                 for a controller slow to turn the RS-485 bus round (without\n"
+           "                 it qentool keeps 3.5 characters, and learns a longer silence,\n"
+           "                 up to 20 ms, from requests left unanswered right after a reply)\n"
            "  --help         show this text\n"
            "  --version      show the version\n"
            "\n"

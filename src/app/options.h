@@ -12,6 +12,7 @@ struct AppOptions {
     bool connect = false;           // --connect
     bool demo = false;              // --demo
     bool fast = false;              // --fast: fast live data from the start
+    int turnaroundMs = 0;           // --turnaround MS: the least silence before a request
     bool help = false;
     bool version = false;
     Job job = Job::None; // --backup, --compare, --restore, --record

@@ -8,7 +8,7 @@
 namespace {
 
 bool checkMatches(const unsigned char *frame, int covered) {
-    uint16_t received = static_cast<uint16_t>(frame[covered] << 8 | frame[covered + 1]);
+    auto received = static_cast<uint16_t>(FrameView(frame).wordAt(covered));
     return received == modrtuChecksum(frame, covered);
 }
 

@@ -37,6 +37,8 @@ TEST(CommandLine, AcceptedForms) {
     EXPECT_TRUE(p.ok && p.options.demo && p.options.ports.empty());
     EXPECT_TRUE(parse({"-h"}).options.help);
     EXPECT_TRUE(parse({}).ok);
+    EXPECT_EQ(parse({"--turnaround", "20"}).options.turnaroundMs, 20);
+    EXPECT_EQ(parse({"--turnaround=0"}).options.turnaroundMs, 0);
 }
 
 TEST(CommandLine, RefusedWithAReason) {
@@ -50,6 +52,8 @@ TEST(CommandLine, RefusedWithAReason) {
         {{"--port="}, "needs a device"},
         {{"--verbose"}, "unknown option: --verbose"},
         {{"/dev/ttyUSB0"}, "unknown option: /dev/ttyUSB0"},
+        {{"--turnaround", "fast"}, "milliseconds from 0 to 1000"},
+        {{"--turnaround=-3"}, "milliseconds from 0 to 1000"},
     };
     for (const auto &c : cases) {
         Parsed p = parse(c.args);
