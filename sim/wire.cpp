@@ -20,8 +20,8 @@ bool Wire::requestBytes(size_t count, WireClock::duration *onLine) {
                                   : WireClock::duration{};
     std::lock_guard<std::mutex> lock(mutex_);
     // Bytes within a frame gap of the last ones belong to the same request.
-    bool newFrame = lastRequestByte_ == WireClock::time_point{} ||
-                    now - lastRequestByte_ > FRAME_GAP;
+    bool newFrame =
+        lastRequestByte_ == WireClock::time_point{} || now - lastRequestByte_ > FRAME_GAP;
     lastRequestByte_ = now + *onLine;
     if (newFrame) {
         ++stats_.requests;
@@ -33,11 +33,11 @@ bool Wire::requestBytes(size_t count, WireClock::duration *onLine) {
             if (now - lastEnd_ < FRAME_GAP)
                 ++stats_.underFrameGap;
         }
-        auto turnaround = options_.turnaroundMs < 0
-                              ? std::chrono::duration_cast<WireClock::duration>(FRAME_GAP)
-                              : std::chrono::duration_cast<WireClock::duration>(
-                                    std::chrono::duration<double, std::milli>(
-                                        options_.turnaroundMs));
+        auto turnaround =
+            options_.turnaroundMs < 0
+                ? std::chrono::duration_cast<WireClock::duration>(FRAME_GAP)
+                : std::chrono::duration_cast<WireClock::duration>(
+                      std::chrono::duration<double, std::milli>(options_.turnaroundMs));
         losing_ = lastReplyEnd_ != WireClock::time_point{} && now - lastReplyEnd_ < turnaround;
         if (losing_)
             ++stats_.ignored;

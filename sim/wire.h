@@ -22,19 +22,19 @@ constexpr auto FRAME_GAP = std::chrono::nanoseconds(2005208);
 constexpr size_t ADAPTER_PACKET = 62;
 
 struct WireOptions {
-    bool lineTiming = false;   // 19200 baud, 11 bits a character
-    int adapterLatencyMs = 0;  // 0: every byte handed over as it comes
-    double turnaroundMs = -1;  // < 0: 3.5 characters
+    bool lineTiming = false;  // 19200 baud, 11 bits a character
+    int adapterLatencyMs = 0; // 0: every byte handed over as it comes
+    double turnaroundMs = -1; // < 0: 3.5 characters
 };
 
 // What the line has carried so far.
 struct WireStats {
-    int requests = 0;            // frames from the tool
-    int ignored = 0;             // of them, lost: they came within the turnaround
-    int replies = 0;             // frames to the tool
-    int underFrameGap = 0;       // requests less than 3.5 characters after the last frame
-    double shortestGapMs = -1;   // the shortest silence before a request (-1: none yet)
-    std::vector<double> gapsMs;  // the silence before each request, in order
+    int requests = 0;           // frames from the tool
+    int ignored = 0;            // of them, lost: they came within the turnaround
+    int replies = 0;            // frames to the tool
+    int underFrameGap = 0;      // requests less than 3.5 characters after the last frame
+    double shortestGapMs = -1;  // the shortest silence before a request (-1: none yet)
+    std::vector<double> gapsMs; // the silence before each request, in order
 };
 
 // A piece of a reply to hand the tool at a time.

@@ -94,8 +94,7 @@ bool ParseOptions(int argc, char *argv[], AppOptions *options, std::string *erro
             char *end = nullptr;
             long ms = 0;
             if (!takeValue(argc, argv, i, "--turnaround", &value) ||
-                (ms = std::strtol(value.c_str(), &end, 10), *end != '\0') || ms < 0 ||
-                ms > 1000) {
+                (ms = std::strtol(value.c_str(), &end, 10), *end != '\0') || ms < 0 || ms > 1000) {
                 *error = "--turnaround needs a number of milliseconds from 0 to 1000";
                 return false;
             }

@@ -48,6 +48,7 @@ void Link::reset() {
     nothingToSend_ = false;
     lampStepUs_ = {};
     keepAlivePeriodMs_ = 0;
+    scheduledPeriodMs_ = 0;
     nextKeepAliveMs_ = 0;
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.clear();
@@ -90,6 +91,9 @@ PortOpening Link::open(const LineSettings &settings) {
     forgetLine();
     lastFailure_.reset();
     learnedGapUs_ = 0;
+    // A reply to a request made before the change may still be on the line: the first
+    // request waits for a frame gap of silence from now.
+    lastLineActivityUs_ = MonotonicClockUs();
     // The fresh line is taken for the password at once: a controller power-cycled
     // meanwhile is locked, and must not wait for the next keep-alive to hear it.
     com_idle = 0;
@@ -97,6 +101,7 @@ PortOpening Link::open(const LineSettings &settings) {
     std::lock_guard<std::mutex> lock(mutex_);
     keepAliveDue_ = false; // the opening's password stands for it
     nextKeepAliveMs_ = MonotonicClockMs() + keepAlivePeriodMs_;
+    scheduledPeriodMs_ = keepAlivePeriodMs_;
     return {};
 }
 
@@ -197,6 +202,10 @@ void Link::setKeepAlivePeriod(long long periodMs) {
 void Link::scheduleKeepAlive() {
     long long period = keepAlivePeriodMs_;
     long long now = MonotonicClockMs();
+    if (period != scheduledPeriodMs_) { // (re)started: the first one a period from now
+        scheduledPeriodMs_ = period;
+        nextKeepAliveMs_ = now + period;
+    }
     if (period <= 0 || now < nextKeepAliveMs_)
         return;
     nextKeepAliveMs_ = std::max(nextKeepAliveMs_ + period, now + 1);

@@ -186,7 +186,8 @@ class Link {
     bool keepAliveDue_ = false;
     bool keepAliveFailed_ = false;
     std::atomic<long long> keepAlivePeriodMs_{0};
-    long long nextKeepAliveMs_ = 0; // the communication thread's
+    long long nextKeepAliveMs_ = 0;   // the communication thread's
+    long long scheduledPeriodMs_ = 0; // the period nextKeepAliveMs_ follows
     void scheduleKeepAlive();
     Waker waker_;
 };

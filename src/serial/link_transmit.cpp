@@ -137,12 +137,26 @@ int Link::writeSingleFrame(int functionCode, int address, int value) {
     return 0;
 }
 
-// The line has been silent for a frame gap since its last byte, sent or received.
+// Waits until the line has been silent for a frame gap since its last byte, sent or
+// received. Bytes still coming (the rest of a reply given up on, or one on the line as
+// the port was reopened) are dropped and the silence counted from them; a line that never
+// falls silent is written to after LONGEST_WAIT_US all the same.
 void Link::keepSilence() {
+    constexpr long long LONGEST_WAIT_US = 250'000;
+    int port = active_comselect;
     long long gap = frameGapUs();
-    long long silent = MonotonicClockUs() - lastLineActivityUs_;
-    if (silent < gap)
-        SleepMicroseconds(gap - silent);
+    long long start = MonotonicClockUs();
+    for (;;) {
+        long long now = MonotonicClockUs();
+        if (GetInQLen(port) > 0) {
+            FlushInQ(port);
+            lastLineActivityUs_ = now;
+        }
+        long long wait = gap - (now - lastLineActivityUs_);
+        if (wait <= 0 || now - start >= LONGEST_WAIT_US)
+            break;
+        SleepMicroseconds(wait);
+    }
     onLine_.gapUs = MonotonicClockUs() - lastLineActivityUs_;
 }
 

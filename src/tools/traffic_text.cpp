@@ -35,7 +35,8 @@ std::string replyMeaning(const JournalEntry &e) {
     case UNPACK_WRITE_ECHOED:
         return "reply accepted: write echoed";
     case UNPACK_OTHER_SLAVE:
-        return "from slave " + std::to_string(FrameView(e.bytes.data()).slave()) + ": not ours, ignored";
+        return "from slave " + std::to_string(FrameView(e.bytes.data()).slave()) +
+               ": not ours, ignored";
     case UNPACK_BAD_CRC: {
         int expected = ExpectedReplyLength(e.request.data(), e.bytes.data(), e.length);
         if (expected > e.length)

@@ -48,10 +48,11 @@ TEST_F(FastLinkWithSimulator, EveryFaultModeThenRecovers) {
         sim->setFault(c.fault, c.every);
         long long start = nowMs();
         JournalCounters before = JournalCountersNow();
-        waitFor([] { return false; }, 2500);
+        int seen = requestsSeen();
+        // Three requests under the fault (a time-out takes 2 s).
+        EXPECT_TRUE(waitFor([&] { return requestsSeen() >= seen + 3; }, 8000)) << requestLog();
         JournalCounters during = JournalCountersNow();
-        EXPECT_GT(during.requests, before.requests); // the line kept being served (a time-out
-                                                     // takes 2 s)
+        EXPECT_GT(during.requests, before.requests); // the line kept being served
         EXPECT_EQ(dataItemOR[1].value, 2000);        // nothing spoilt was stored
         EXPECT_EQ(TheLink().comConfigure_success_flag, 1);
 
@@ -65,6 +66,88 @@ TEST_F(FastLinkWithSimulator, EveryFaultModeThenRecovers) {
     dataItem4[1].writeFlag = 1;
     EXPECT_TRUE(waitFor([&] { return sim->reg(2609) == 19660; }));
     EXPECT_TRUE(popups.empty()) << requestLog();
+}
+
+// "Configure" pressed again, and a replugged adapter reopened as the reconnect watcher
+// does, while fast live data runs: the link is handed its settings while its thread is
+// paused, so nothing races (the ThreadSanitizer build runs this), and the readings come
+// again after each change.
+TEST_F(FastLinkWithSimulator, ReconfigureAndReplugDuringFastLiveData) {
+    connect();
+    ASSERT_TRUE(waitFor([&] { return liveReadsSince(0) >= 5; })) << requestLog();
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        long long before = nowMs();
+        configure();
+        ASSERT_EQ(TheLink().comConfigure_success_flag, 1) << requestLog();
+        EXPECT_TRUE(waitFor([&] { return liveReadsSince(before) >= 3; })) << requestLog();
+    }
+    // The password after each opening waited for the reply still on the line.
+    EXPECT_EQ(sim->wireStats().ignored, 0);
+    sim->unplug();
+    ASSERT_TRUE(waitFor([] { return TheLink().comConfigure_success_flag == 0; }));
+    sim->replug();
+    LineSettings line;
+    line.port = 1;
+    long long back = nowMs();
+    ASSERT_TRUE(OpenPort(line).ok());
+    EXPECT_TRUE(waitFor([&] { return liveReadsSince(back) >= 3; })) << requestLog();
+}
+
+// What a real RS-485 line with a USB adapter does: reply bytes handed over in 16 ms
+// chunks, a request lost if it starts within 2 ms of the controller's reply. Fast live data
+// keeps the frame silence, loses nothing, and the password still goes out every 10 s (as
+// a job's link asks for it; the window's timers are tested on the virtual clock).
+class FastLinkOnARealBus : public FastLinkWithSimulator {
+  protected:
+    void SetUp() override {
+        wire.adapterLatencyMs = 16;
+        wire.turnaroundMs = 2;
+        FastLinkWithSimulator::SetUp();
+    }
+};
+
+TEST_F(FastLinkOnARealBus, NoTimeOutsAndTheKeepAliveEveryTenSeconds) {
+    TheLink().setKeepAlivePeriod(10000);
+    connect();
+    long long opened = nowMs();
+    auto passwords = [&] {
+        std::vector<long long> at;
+        for (const auto &r : sim->requests())
+            if (r.function == 6 && r.address == 5185)
+                at.push_back(r.atMs);
+        return at;
+    };
+    ASSERT_TRUE(waitFor([&] { return passwords().size() >= 2; }, 12000)) << requestLog();
+    std::vector<long long> at = passwords();
+    EXPECT_NEAR(at[1] - at[0], 10000, 1000);
+    qensim::WireStats line = sim->wireStats();
+    EXPECT_EQ(JournalCountersNow().timeOuts, 0u);
+    EXPECT_EQ(line.ignored, 0);
+    EXPECT_EQ(line.underFrameGap, 0);
+    EXPECT_GE(line.shortestGapMs, 2.0);
+    double perSecond = liveReadsSince(opened) * 1000.0 / static_cast<double>(nowMs() - opened);
+    EXPECT_GE(perSecond, 15.0); // about 20 with the table reads at the start
+    EXPECT_TRUE(popups.empty()) << requestLog();
+}
+
+// A controller that needs 20 ms to turn the bus round, and qentool told so (--turnaround):
+// nothing lost from the start. (Learning it unaided: the link tests.)
+class FastLinkOnASlowBus : public FastLinkWithSimulator {
+  protected:
+    void SetUp() override {
+        wire.turnaroundMs = 20;
+        FastLinkWithSimulator::SetUp();
+        SetLineTurnaroundMs(20);
+    }
+};
+
+TEST_F(FastLinkOnASlowBus, ToldTheTurnaroundLosesNothing) {
+    connect();
+    ASSERT_TRUE(waitFor([&] { return liveReadsSince(0) >= 40; })) << requestLog();
+    EXPECT_EQ(JournalCountersNow().timeOuts, 0u);
+    EXPECT_EQ(sim->wireStats().ignored, 0);
+    EXPECT_GE(sim->wireStats().shortestGapMs, 20.0);
 }
 
 } // namespace

@@ -36,13 +36,17 @@ class SimulatorLink : public HeadlessSystem {
   protected:
     using Clock = std::chrono::steady_clock;
 
+    // What the simulator is started with: a fixture may change it before SetUp.
+    qensim::Options simOptions() const {
+        qensim::Options options = wire;
+        options.link = linkPath();
+        options.gapMs = 50;
+        return options;
+    }
+
     void SetUp() override {
         HeadlessSystem::SetUp();
-        qensim::Options options;
-        options.link = linkPath();
-        options.lineTiming = true;
-        options.gapMs = 50;
-        sim = std::make_unique<qensim::Simulator>(options);
+        sim = std::make_unique<qensim::Simulator>(simOptions());
         std::string error;
         ASSERT_TRUE(sim->start(&error)) << error;
         AddSerialDevice(sim->devicePath());
@@ -113,5 +117,13 @@ class SimulatorLink : public HeadlessSystem {
             .count();
     }
 
+    // Requests the simulator has received so far.
+    int requestsSeen() { return static_cast<int>(sim->requests().size()); }
+
     std::unique_ptr<qensim::Simulator> sim;
+    qensim::Options wire = [] {
+        qensim::Options o;
+        o.lineTiming = true; // a 19200-baud line, by default
+        return o;
+    }();
 };

@@ -1,0 +1,276 @@
+// The link on a scripted port and a virtual clock: the loop run as the communication
+// thread runs it (in either rhythm) against a scripted controller, for the keep-alive,
+// the frame silence, the back-off, a slow bus turnaround and the request queue.
+#include "app/page_timers.h"
+#include "engine/ems.h"
+#include "serial/fast_live_data.h"
+#include "support/scripted_link.h"
+#include "tools/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The controller behind the scripted port: every request written gets its answer
+// answerAfterMs later (a read: its words; a write: its echo), unless answer says
+// otherwise. It can lose requests begun within turnaroundMs of its last reply.
+class ScriptedController {
+  public:
+    ScriptedController(ScriptedPort &port, VirtualClock &clock) : port_(port), clock_(clock) {}
+
+    // Replaces the usual answer: return {} to leave a request unanswered.
+    std::function<Bytes(const Bytes &request)> answer = [](const Bytes &request) {
+        if (request[1] == 6)
+            return request;
+        return readReply(std::vector<int>(request[5], 7));
+    };
+    int answerAfterMs = 5;
+    int turnaroundMs = 0;
+    int lost = 0;                      // requests lost within the turnaround
+    std::vector<long long> silencesMs; // before each request, since the last reply
+
+    // Answers the requests written since the last call.
+    void serve() {
+        for (; served_ < port_.writes.size(); ++served_) {
+            long long at = port_.writeTimes[served_];
+            if (lastReplyMs_ >= 0)
+                silencesMs.push_back(at - lastReplyMs_);
+            if (lastReplyMs_ >= 0 && at - lastReplyMs_ < turnaroundMs) {
+                ++lost;
+                continue;
+            }
+            Bytes reply = answer(port_.writes[served_]);
+            if (reply.empty())
+                continue;
+            lastReplyMs_ = at + answerAfterMs;
+            port_.arrive(lastReplyMs_, reply);
+        }
+    }
+    // A fresh start, for a fresh port.
+    void restart() {
+        served_ = 0;
+        lastReplyMs_ = -1;
+        lost = 0;
+        silencesMs.clear();
+    }
+
+  private:
+    ScriptedPort &port_;
+    VirtualClock &clock_;
+    size_t served_ = 0;
+    long long lastReplyMs_ = -1;
+};
+
+class LinkOnTheLine : public ScriptedLink {
+  protected:
+    void reset() {
+        ScriptedLink::reset();
+        controller.restart();
+    }
+    // The communication thread's loop for ms of virtual time; the UI's keep-alive timers
+    // tick as the window's do if timers is set.
+    void run(long long ms, bool timers) {
+        long long end = clock.now() + ms;
+        long long nextTenSeconds = clock.now() + 10000;
+        while (clock.now() < end) {
+            if (timers && clock.now() >= nextTenSeconds) {
+                FireCtrlEvent(panelMain, PanelMain::TIMER_CMPW, EVENT_TIMER_TICK);
+                nextTenSeconds += 10000;
+            }
+            if (timers)
+                FireCtrlEvent(panelMain, PanelMain::TIMER_CMPW_RT, EVENT_TIMER_TICK);
+            RS232COMThreadPass();
+            controller.serve();
+            if (FastLiveData())
+                link.waitForTheLine();
+            else
+                link.rest(100);
+            controller.serve();
+        }
+    }
+    std::vector<long long> passwordWrites() const {
+        std::vector<long long> at;
+        for (size_t i = 0; i < port.writes.size(); ++i)
+            if (port.writes[i] == writeRequest(5185, 0x5D00))
+                at.push_back(port.writeTimes[i]);
+        return at;
+    }
+    int liveReads() const {
+        return static_cast<int>(std::count(port.writes.begin(), port.writes.end(),
+                                           readRequest(2748, 26)));
+    }
+
+    ScriptedController controller{port, clock};
+};
+
+// The password goes out every 10 s in every rhythm: driven by the window's timers, or by
+// the link itself where there are none (the command-line jobs). With fast live data the
+// line is never free for long, and it still takes the next free slot.
+TEST_F(LinkOnTheLine, KeepAliveEveryTenSecondsInEveryRhythm) {
+    struct Case {
+        const char *name;
+        bool fast;
+        bool timers; // else: the link's own period
+        int minLiveReads;
+    };
+    const Case cases[] = {
+        {"default rhythm, the window's timers", false, true, 50},
+        {"fast live data, the window's timers", true, true, 600},
+        {"fast live data, a job's own period", true, false, 600},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        SetFastLiveData(c.fast);
+        SetCtrlAttribute(panelMain, PanelMain::TIMER_CMPW, ATTR_ENABLED, 1);
+        if (!c.timers)
+            link.setKeepAlivePeriod(10000);
+        long long start = clock.now();
+        run(35000, c.timers);
+        std::vector<long long> at = passwordWrites();
+        ASSERT_EQ(at.size(), 3u);
+        for (size_t i = 0; i < at.size(); ++i) {
+            EXPECT_GE(at[i] - start, 10000 * static_cast<long long>(i + 1) - 1);
+            EXPECT_LE(at[i] - start, 10000 * static_cast<long long>(i + 1) + 1000);
+        }
+        EXPECT_GE(liveReads(), c.minLiveReads);
+        EXPECT_EQ(JournalCountersNow().timeOuts, 0u);
+    }
+}
+
+// No request starts less than 3.5 characters after the last byte on the line; with fast
+// live data the next one follows as soon as that silence has passed.
+TEST_F(LinkOnTheLine, FastLiveDataKeepsTheFrameSilence) {
+    SetFastLiveData(true);
+    run(3000, false);
+    ASSERT_FALSE(controller.silencesMs.empty());
+    // 2.006 ms, in whole milliseconds of the virtual clock.
+    EXPECT_EQ(*std::min_element(controller.silencesMs.begin(), controller.silencesMs.end()), 3);
+    EXPECT_GE(liveReads(), 250); // one exchange of 8 ms: the silence, not more, between
+}
+
+// A controller refusing every live read: the same request waits 100 ms after each
+// refusal (and after a time-out), so it costs about ten requests a second.
+TEST_F(LinkOnTheLine, BackOffAfterRefusalsAndTimeOuts) {
+    struct Case {
+        const char *name;
+        Bytes reply; // to every live read; {} none at all
+        int maxRequests;
+    };
+    const Case cases[] = {
+        {"exception 4 to every read", withCrc({0x01, 0x83, 0x04}), 105},
+        {"no answer at all", {}, 6}, // 2 s time-outs, each then 100 ms of rest
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        SetFastLiveData(true);
+        controller.answer = [&](const Bytes &request) {
+            return request[1] == 3 ? c.reply : request;
+        };
+        run(10000, false);
+        EXPECT_LE(liveReads(), c.maxRequests);
+        EXPECT_GE(liveReads(), c.maxRequests / 2);
+        for (size_t i = 1; i < port.writes.size(); ++i)
+            if (port.writes[i] == port.writes[i - 1])
+                EXPECT_GE(port.writeTimes[i] - port.writeTimes[i - 1], 100) << i;
+    }
+}
+
+// A controller slow to turn the bus round loses requests that start within 20 ms of its
+// reply. The link learns the longer silence from the first few it leaves unanswered, or
+// keeps it from the start when told (--turnaround).
+TEST_F(LinkOnTheLine, SlowBusTurnaroundIsLearnedOrKeptWhenTold) {
+    struct Case {
+        const char *name;
+        int toldMs;
+        unsigned maxTimeOuts;
+    };
+    const Case cases[] = {{"learned", 0, 3}, {"told", 20, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        SetFastLiveData(true);
+        SetLineTurnaroundMs(c.toldMs);
+        controller.turnaroundMs = 20;
+        run(20000, false);
+        EXPECT_LE(JournalCountersNow().timeOuts, c.maxTimeOuts);
+        EXPECT_EQ(static_cast<unsigned>(controller.lost), JournalCountersNow().timeOuts);
+        EXPECT_GE(link.frameGapUs(), 20000);
+        // After the learning, the readings come at the pace the controller allows.
+        EXPECT_GE(liveReads(), 400);
+    }
+}
+
+// Requests queued by the tools: served after the pending writes and before the table
+// reads, each with its typed outcome.
+TEST_F(LinkOnTheLine, QueuedRequestsInOrderWithTheirOutcomes) {
+    controller.answer = [](const Bytes &request) -> Bytes {
+        if (request[2] == 0x0A && request[3] == 0x1E) // 2590: refused
+            return withCrc({0x01, 0x86, 0x03});
+        if (request[2] == 0x0A && request[3] == 0x1F) // 2591: no answer
+            return {};
+        return request[1] == 6 ? request : readReply(std::vector<int>(request[5], 7));
+    };
+    dataItem3[0].readFlag = 1;
+    RequestTicket read = link.submit(LinkRequest::read(2608, 6));
+    RequestTicket refused = link.submit(LinkRequest::write(2590, 5));
+    RequestTicket silent = link.submit(LinkRequest::write(2591, 5));
+    dataItem5[2].value = 9;
+    dataItem5[2].writeFlag = 1;
+    run(6000, false);
+    ASSERT_GE(port.writes.size(), 5u);
+    EXPECT_EQ(port.writes[0], writeRequest(2630, 9));  // the "OK" first
+    EXPECT_EQ(port.writes[1], readRequest(2608, 6));   // then the queue, in order
+    EXPECT_EQ(port.writes[2], writeRequest(2590, 5));
+    EXPECT_EQ(port.writes[3], writeRequest(2591, 5));
+    EXPECT_EQ(port.writes[4], readRequest(2588, 16)); // then the table read
+    struct Expect {
+        RequestTicket ticket;
+        OutcomeReason reason;
+        const char *text;
+    };
+    for (const Expect &e : {Expect{read, OutcomeReason::Accepted, "read"},
+                            Expect{refused, OutcomeReason::Refused,
+                                   "refused by the controller (illegal data value)"},
+                            Expect{silent, OutcomeReason::NoAnswer, "no answer"}}) {
+        std::optional<RequestOutcome> o = link.takeOutcome(e.ticket);
+        ASSERT_TRUE(o) << e.text;
+        EXPECT_EQ(o->reason, e.reason);
+        EXPECT_EQ(o->text, e.text);
+        EXPECT_FALSE(link.takeOutcome(e.ticket)) << "an outcome is taken once";
+    }
+    EXPECT_EQ(dataItem4[0].value, 7); // the queued read stored its table
+
+    // Queued while the port is lost: never sent, and said so. Asked with the port
+    // closed: refused at once.
+    RS232Send(); // the line is busy now (a live poll, if it was not already)
+    RequestTicket waiting = link.submit(LinkRequest::write(2592, 1));
+    port.failReads = 1;
+    RS232Rec(); // and its read fails: the port is lost
+    ASSERT_EQ(link.comConfigure_success_flag, 0);
+    std::optional<RequestOutcome> o = link.takeOutcome(waiting);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->reason, OutcomeReason::NotSent);
+    EXPECT_EQ(o->text, "not sent: the port was lost");
+    o = link.takeOutcome(link.submit(LinkRequest::read(2548, 15)));
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->text, "not sent: the port is not open");
+}
+
+// The command line gives the controller 10 s to answer, on the clock, not on a count of
+// its own polls.
+TEST_F(LinkOnTheLine, JobsGiveTheControllerTenSeconds) {
+    link.hci_commnication_enable_3421 = 0; // the password is never taken
+    long long start = clock.now();
+    EXPECT_EQ(WaitForController("/dev/ttyTEST", false), EXIT_NO_ANSWER);
+    EXPECT_GT(clock.now() - start, CONTROLLER_ANSWERS_WITHIN_MS);
+    EXPECT_LE(clock.now() - start, CONTROLLER_ANSWERS_WITHIN_MS + 100);
+}
+
+} // namespace
