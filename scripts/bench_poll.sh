@@ -1,46 +1,77 @@
 #!/usr/bin/env bash
 # Live-data benchmark: the whole program on its Qt view (offscreen) against qensim on an
-# emulated 19200-baud line (--line-timing), SECONDS each (default 20) in the default rhythm
-# and then with fast live data. For each it prints the accepted live readings a second,
-# the line's limit computed from the bytes of one exchange (8-byte request, 57-byte reply,
-# 11 bits a character) and the controller's turnaround, the ratio of the two, CPU % of one
-# core, resident memory, and how soon a fault bit raised in the simulator shows red; then
-# the fast rhythm once more with the live plots and the traffic monitor open.
+# emulated 19200-baud line (--line-timing), SECONDS each (default 20): the default rhythm,
+# fast live data, fast live data with the live plots and the traffic monitor open, fast
+# live data through a USB adapter's 16 ms latency with a 2 ms bus turnaround, and fast
+# live data against a controller that refuses every request. For each it prints the
+# accepted live readings a second against the line's limit (one exchange: the 8-byte
+# request, the controller's turnaround, the 57-byte reply, then the 3.5-character silence
+# before the next request), CPU % of one core, resident memory, how soon a fault bit raised
+# in the simulator shows red, and the keep-alive; then what the simulator measured on the
+# wire: requests lost within its turnaround, requests sooner than 3.5 characters after
+# the last frame, the shortest silence, and how far apart the passwords came.
 #   scripts/bench_poll.sh 20
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
 ./scripts/build.sh build >/dev/null
 dir=$(mktemp -d)
-fifo="$dir/commands"
-link="$dir/tty"
-mkfifo "$fifo"
-exec 3<>"$fifo" # held open here, so qensim never sees its commands end
-build/qensim --line-timing --link "$link" <&3 >"$dir/qensim.out" 2>&1 &
-sim=$!
-trap 'kill $sim 2>/dev/null || true; rm -rf "$dir"' EXIT
-for _ in $(seq 50); do [ -e "$link" ] && break; sleep 0.1; done
+sims=()
+trap 'for s in "${sims[@]}"; do kill "$s" 2>/dev/null || true; done; rm -rf "$dir"' EXIT
 
-run() {
-    QT_QPA_PLATFORM=offscreen build/tests/qen_bench_poll --port "$link" --commands "$fifo" \
-        --seconds "$seconds" --fault-trials 20 "$@" 2>/dev/null
+# A simulator of its own for each line: $1 its name, then its options.
+start_sim() {
+    local name=$1
+    shift
+    mkfifo "$dir/$name.commands"
+    exec {fd}<>"$dir/$name.commands" # held open, so qensim never sees its commands end
+    build/qensim --line-timing --link "$dir/$name.tty" "$@" <&$fd >"$dir/$name.out" 2>&1 &
+    sims+=($!)
+    for _ in $(seq 50); do [ -e "$dir/$name.tty" ] && break; sleep 0.1; done
 }
-default=$(run)
-fast=$(run --fast)
-windows=$(run --fast --windows)
+wire() { # what the simulator named $1 measured on the wire
+    : >"$dir/$1.out"
+    echo stats >"$dir/$1.commands"
+    sleep 0.5
+    grep -a '^requests' "$dir/$1.out" || echo "(no answer)"
+}
+run() { # $1: simulator, then the harness's options
+    local name=$1
+    shift
+    QT_QPA_PLATFORM=offscreen build/tests/qen_bench_poll --port "$dir/$name.tty" \
+        --commands "$dir/$name.commands" --seconds "$seconds" --fault-trials 20 "$@" 2>/dev/null
+}
+
+start_sim line
+start_sim usb --adapter-latency 16 --bus-turnaround 2
+default=$(run line)
+fast=$(run line --fast)
+windows=$(run line --fast --windows)
+wire_line=$(wire line)
+usb=$(run usb --fast)
+wire_usb=$(wire usb)
+start_sim refusing
+storm=$(run refusing --fast --exceptions --fault-trials 0)
 
 echo "bench_poll: ${seconds} s a mode against qensim --line-timing (19200 baud, 8O1), $(nproc) cores"
-printf '%s\n%s\n%s\n' "$default" "$fast" "$windows" | awk '
+printf '%s\n%s\n%s\n%s\n' "$default" "$fast" "$windows" "$usb" | awk '
     { for (i = 1; i <= NF; ++i) { split($i, kv, "="); v[NR, kv[1]] = kv[2] } }
     END {
-        bytes = v[1, "bytes_ms"]
+        bytes = v[1, "bytes_ms"]; gap = v[1, "gap_ms"]
         turnaround = v[2, "exchange_ms"] - bytes
-        limit = 1000 / (bytes + turnaround)
-        printf "one live exchange: 65 bytes = %.1f ms on the line; controller turnaround %.1f ms (measured in fast mode)\n", bytes, turnaround
-        printf "line limit: %.1f readings/s (%.1f/s from the bytes alone)\n\n", limit, 1000 / bytes
-        printf "%-15s %11s %9s %7s %9s %13s %14s %13s\n", "mode", "readings/s", "of limit", "CPU %", "RSS kB", "exchange ms", "fault red ms", "(worst ms)"
-        for (r = 1; r <= 3; ++r)
-            printf "%-15s %11.2f %8.0f%% %7.2f %9d %13.0f %14.0f %13.0f\n", v[r, "mode"], v[r, "readings_per_s"], 100 * v[r, "readings_per_s"] / limit, v[r, "cpu_percent"], v[r, "rss_kb"], v[r, "exchange_ms"], v[r, "fault_median_ms"], v[r, "fault_worst_ms"]
-        printf "\nspoiled replies / time-outs: default %d / %d, fast %d / %d, fast+windows %d / %d\n", v[1, "spoiled"], v[1, "timeouts"], v[2, "spoiled"], v[2, "timeouts"], v[3, "spoiled"], v[3, "timeouts"]
+        limit = 1000 / (bytes + turnaround + gap)
+        printf "one live exchange: 65 bytes = %.1f ms on the line, controller turnaround %.1f ms (measured in fast mode), then %.3f ms of silence\n", bytes, turnaround, gap
+        printf "line limit with the silence kept: %.1f readings/s (%.1f/s from the bytes alone)\n\n", limit, 1000 / bytes
+        printf "%-15s %11s %9s %7s %9s %12s %13s %11s %10s\n", "mode", "readings/s", "of limit", "CPU %", "RSS kB", "exchange ms", "fault red ms", "(worst ms)", "keep-alive"
+        split("default,fast,fast+windows,fast via USB", names, ",")
+        for (r = 1; r <= 4; ++r)
+            printf "%-15s %11.2f %8.0f%% %7.2f %9d %12.0f %13.0f %11.0f %4.1f-%.1f s\n", names[r], v[r, "readings_per_s"], 100 * v[r, "readings_per_s"] / limit, v[r, "cpu_percent"], v[r, "rss_kb"], v[r, "exchange_ms"], v[r, "fault_median_ms"], v[r, "fault_worst_ms"], v[r, "keepalive_min_s"], v[r, "keepalive_max_s"]
+        printf "\nspoiled replies / time-outs: default %d / %d, fast %d / %d, fast+windows %d / %d, fast via USB %d / %d\n", v[1, "spoiled"], v[1, "timeouts"], v[2, "spoiled"], v[2, "timeouts"], v[3, "spoiled"], v[3, "timeouts"], v[4, "spoiled"], v[4, "timeouts"]
         print "fast+windows: the live plots and the traffic monitor open all the while"
+        print "fast via USB: qensim --adapter-latency 16 --bus-turnaround 2"
     }'
+echo "$storm" | awk '{ for (i = 1; i <= NF; ++i) { split($i, kv, "="); v[kv[1]] = kv[2] } }
+    END { printf "fast, every reply an exception: %.1f requests/s\n", v["requests_per_s"] }'
+echo
+echo "on the wire (qensim stats), the first three modes: $wire_line"
+echo "on the wire, fast via USB:                          $wire_usb"

@@ -43,7 +43,8 @@ struct Options {
     std::string port, commands;
     double seconds = 20;
     bool fast = false;
-    bool windows = false; // the live plots and the traffic monitor open meanwhile
+    bool windows = false;    // the live plots and the traffic monitor open meanwhile
+    bool exceptions = false; // the controller refuses every request meanwhile
     int faultTrials = 10;
 };
 
@@ -114,6 +115,8 @@ int measure(const Options &o) {
         for (const char *entry : {"TOOLS_PLOTS", "TOOLS_TRAFFIC"})
             if (auto *action = PanelWidget(panelMain)->findChild<QAction *>(entry))
                 action->trigger();
+    if (o.exceptions)
+        command(o.commands, "fault exception");
     runFor(2000);
 
     uint64_t firstSeq = JournalNewestSeq();
@@ -139,8 +142,28 @@ int measure(const Options &o) {
             exchanges.push_back(static_cast<double>(e.timeMs - requestMs));
     }
     double readings = (after.liveReplies - before.liveReplies) / elapsed;
+    double requests = static_cast<double>(after.requests - before.requests) / elapsed;
     double bytesMs = (8 + 57) * LineSettings{}.characterUs() / 1000.0;
+    double gapMs = LineSettings{}.frameGapUs() / 1000.0;
     double exchangeMs = median(exchanges);
+    // The keep-alive: the password writes, and the time between them.
+    std::vector<long long> passwords;
+    for (const JournalEntry &e : JournalSince(firstSeq))
+        if (e.event == JournalEvent::Request &&
+            FrameView(e.request.data()).address() == COMMUNICATION_PASSWORD_ADDRESS)
+            passwords.push_back(e.timeMs);
+    double keepAliveMin = 0, keepAliveMax = 0;
+    for (size_t i = 1; i < passwords.size(); ++i) {
+        double apart = (passwords[i] - passwords[i - 1]) / 1000.0;
+        keepAliveMin = i == 1 ? apart : std::min(keepAliveMin, apart);
+        keepAliveMax = std::max(keepAliveMax, apart);
+    }
+    if (o.exceptions) {
+        command(o.commands, "fault none");
+        std::printf("mode=fast+exceptions seconds=%.1f requests_per_s=%.2f passwords=%zu\n",
+                    elapsed, requests, passwords.size());
+        return 0;
+    }
 
     // A fault bit raised at a random moment, until its row is red; cleared, until black.
     std::vector<double> latencies;
@@ -160,10 +183,12 @@ int measure(const Options &o) {
     }
 
     std::printf("mode=%s%s seconds=%.1f readings_per_s=%.2f exchange_ms=%.1f bytes_ms=%.1f "
+                "gap_ms=%.3f keepalives=%zu keepalive_min_s=%.1f keepalive_max_s=%.1f "
                 "cpu_percent=%.2f rss_kb=%ld spoiled=%llu timeouts=%llu fault_median_ms=%.0f "
                 "fault_worst_ms=%.0f\n",
                 o.fast ? "fast" : "default", o.windows ? "+windows" : "", elapsed, readings,
-                exchangeMs, bytesMs, 100.0 * cpu / elapsed, rss,
+                exchangeMs, bytesMs, gapMs, passwords.size(), keepAliveMin, keepAliveMax,
+                100.0 * cpu / elapsed, rss,
                 static_cast<unsigned long long>(after.crcErrors - before.crcErrors),
                 static_cast<unsigned long long>(after.timeOuts - before.timeOuts),
                 median(latencies), *std::max_element(latencies.begin(), latencies.end()));
@@ -187,6 +212,8 @@ int main(int argc, char *argv[]) {
             o.fast = true;
         else if (arg == "--windows")
             o.windows = true;
+        else if (arg == "--exceptions")
+            o.exceptions = true;
         else if (arg == "--fault-trials")
             o.faultTrials = std::stoi(next());
     }
@@ -207,9 +234,9 @@ int main(int argc, char *argv[]) {
     QTimer::singleShot(0, &app, [&] {
         result = measure(o);
         // Ended as the technician ends it.
-        if (QWidget *main = PanelWidget(panelMain))
-            if (auto *quit = main->findChild<QPushButton *>("QUITBUTTON"))
-                quit->click();
+        if (auto *quit =
+                qobject_cast<QPushButton *>(ControlWidget(panelMain, PanelMain::QUITBUTTON)))
+            quit->click();
     });
     char name[] = "qentool";
     char *args[] = {name, nullptr};

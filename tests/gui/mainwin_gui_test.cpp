@@ -232,8 +232,11 @@ TEST_F(MainWindowTest, LiveDataRingsAreIndicators) {
         GetCtrlVal(panelMain, PanelMain::RING_QUERY_0, &value);
         EXPECT_EQ(value, 21);
         EXPECT_EQ(status->text(), "21:stop brake");
-        SetCtrlVal(panelMain, PanelMain::RING_QUERY_0, 2); // no item: refused, kept
-        QTest::qWait(50);
+        // No item holds 2: refused, and nothing is sent to the screen.
+        EXPECT_EQ(SetCtrlVal(panelMain, PanelMain::RING_QUERY_0, 2), UIE_BAD_VALUE);
+        GetCtrlVal(panelMain, PanelMain::RING_QUERY_0, &value);
+        EXPECT_EQ(value, 21);
+        QCoreApplication::processEvents();
         EXPECT_EQ(status->text(), "21:stop brake");
         EXPECT_EQ(status->accessibleName(), "System status");
         clickQuit();

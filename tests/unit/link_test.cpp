@@ -101,8 +101,8 @@ class LinkOnTheLine : public ScriptedLink {
         return at;
     }
     int liveReads() const {
-        return static_cast<int>(std::count(port.writes.begin(), port.writes.end(),
-                                           readRequest(2748, 26)));
+        return static_cast<int>(
+            std::count(port.writes.begin(), port.writes.end(), readRequest(2748, 26)));
     }
 
     ScriptedController controller{port, clock};
@@ -225,8 +225,8 @@ TEST_F(LinkOnTheLine, QueuedRequestsInOrderWithTheirOutcomes) {
     dataItem5[2].writeFlag = 1;
     run(6000, false);
     ASSERT_GE(port.writes.size(), 5u);
-    EXPECT_EQ(port.writes[0], writeRequest(2630, 9));  // the "OK" first
-    EXPECT_EQ(port.writes[1], readRequest(2608, 6));   // then the queue, in order
+    EXPECT_EQ(port.writes[0], writeRequest(2630, 9)); // the "OK" first
+    EXPECT_EQ(port.writes[1], readRequest(2608, 6));  // then the queue, in order
     EXPECT_EQ(port.writes[2], writeRequest(2590, 5));
     EXPECT_EQ(port.writes[3], writeRequest(2591, 5));
     EXPECT_EQ(port.writes[4], readRequest(2588, 16)); // then the table read
@@ -235,10 +235,10 @@ TEST_F(LinkOnTheLine, QueuedRequestsInOrderWithTheirOutcomes) {
         OutcomeReason reason;
         const char *text;
     };
-    for (const Expect &e : {Expect{read, OutcomeReason::Accepted, "read"},
-                            Expect{refused, OutcomeReason::Refused,
-                                   "refused by the controller (illegal data value)"},
-                            Expect{silent, OutcomeReason::NoAnswer, "no answer"}}) {
+    for (const Expect &e :
+         {Expect{read, OutcomeReason::Accepted, "read"},
+          Expect{refused, OutcomeReason::Refused, "refused by the controller (illegal data value)"},
+          Expect{silent, OutcomeReason::NoAnswer, "no answer"}}) {
         std::optional<RequestOutcome> o = link.takeOutcome(e.ticket);
         ASSERT_TRUE(o) << e.text;
         EXPECT_EQ(o->reason, e.reason);
