@@ -43,6 +43,7 @@ void Link::reset() {
     settings_ = LineSettings{};
     learnedGapUs_ = 0;
     lastLineActivityUs_ = 0;
+    quietAfterOpening_ = false;
     lastFailure_.reset();
     heldBackUntilUs_ = 0;
     nothingToSend_ = false;
@@ -91,9 +92,11 @@ PortOpening Link::open(const LineSettings &settings) {
     forgetLine();
     lastFailure_.reset();
     learnedGapUs_ = 0;
-    // A reply to a request made before the change may still be on the line: the first
-    // request waits for a frame gap of silence from now.
+    // A reply to a request made before the change may still be on the line, and a USB
+    // adapter hands one over in chunks several milliseconds apart: the first request waits
+    // for a longer silence, counted from now.
     lastLineActivityUs_ = MonotonicClockUs();
+    quietAfterOpening_ = true;
     // The fresh line is taken for the password at once: a controller power-cycled
     // meanwhile is locked, and must not wait for the next keep-alive to hear it.
     com_idle = 0;
@@ -254,6 +257,11 @@ void Link::rest(int ms) {
 
 long long Link::frameGapUs() const {
     return std::max({settings_.frameGapUs(), learnedGapUs_, LineTurnaroundMs() * 1000LL});
+}
+
+long long Link::silenceBeforeNextUs() const {
+    constexpr long long AFTER_OPENING_US = 50'000;
+    return quietAfterOpening_ ? std::max(frameGapUs(), AFTER_OPENING_US) : frameGapUs();
 }
 
 bool Link::lampStepDue(int lamp) {

@@ -169,6 +169,8 @@ class Link {
     long long lastReplyByteUs_ = 0;
     long long lastLineActivityUs_ = 0; // the last byte sent or received (its end)
     long long learnedGapUs_ = 0;       // a longer silence this controller was found to need
+    bool quietAfterOpening_ = false;   // the first request since an opening waits longer
+    long long silenceBeforeNextUs() const;
     OnLine onLine_;
     struct Failure {
         LinkRequest request;

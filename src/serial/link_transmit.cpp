@@ -144,7 +144,8 @@ int Link::writeSingleFrame(int functionCode, int address, int value) {
 void Link::keepSilence() {
     constexpr long long LONGEST_WAIT_US = 250'000;
     int port = active_comselect;
-    long long gap = frameGapUs();
+    long long gap = silenceBeforeNextUs();
+    quietAfterOpening_ = false;
     long long start = MonotonicClockUs();
     for (;;) {
         long long now = MonotonicClockUs();
