@@ -133,6 +133,7 @@ void append(JournalEntry entry) {
     case JournalEvent::PortOpenFailed:
     case JournalEvent::PortClosed:
     case JournalEvent::JobEnded:
+    case JournalEvent::WriteDropped:
         break;
     }
     updateLiveRate(j, entry.timeMs);
@@ -180,6 +181,13 @@ void JournalTimeOut(const unsigned char *request, const unsigned char *partial, 
 
 void JournalWriteError(const unsigned char *frame) {
     append(withRequest(JournalEvent::WriteError, frame));
+}
+
+void JournalWriteDropped(const unsigned char *frame, double value, const std::string &why) {
+    JournalEntry entry = withRequest(JournalEvent::WriteDropped, frame);
+    entry.value = value;
+    entry.text = why;
+    append(std::move(entry));
 }
 
 void JournalPortOpened(const std::string &device) {

@@ -16,6 +16,8 @@ enum class JournalEvent : uint8_t {
     Reply,          // a complete reply was decoded (result: the decoder's code)
     TimeOut,        // no complete reply within the time-out (bytes: what came of one)
     WriteError,     // the port took fewer bytes than the frame has
+    WriteDropped,   // a parameter write waiting for the line was dropped, never sent (text:
+                    // why); request: the frame it would have been, value: the entry
     PortOpened,     // device: the device opened
     PortOpenFailed, // device, text: why it could not be opened and what to do
     PortClosed,     // by the user
@@ -66,6 +68,7 @@ void JournalRequest(const unsigned char *frame, double value = 0.0);
 void JournalReply(const unsigned char *request, const unsigned char *reply, int length, int result);
 void JournalTimeOut(const unsigned char *request, const unsigned char *partial, int length);
 void JournalWriteError(const unsigned char *frame);
+void JournalWriteDropped(const unsigned char *frame, double value, const std::string &why);
 void JournalPortOpened(const std::string &device);
 void JournalPortOpenFailed(const std::string &device, const std::string &why);
 void JournalPortClosed(const std::string &device);

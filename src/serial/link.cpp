@@ -5,6 +5,7 @@
 #include "journal/link_journal.h"
 #include "platform/rs232lib.h"
 #include "platform/userint.h"
+#include "registers/scaling.h"
 #include "serial/fast_live_data.h"
 #include "ui/panels.h"
 
@@ -116,7 +117,25 @@ int Link::close() {
     comConfigure_success_flag = 0;
     JournalPortClosed(SerialDeviceForPort(port));
     dropQueued("not sent: the port was closed");
+    dropPendingWrites("not sent: the port was closed");
     return 0;
+}
+
+// The writes still waiting when a port stops: the next port opened may well reach another
+// controller, which must not be sent what was meant for this one.
+void Link::dropPendingWrites(const std::string &why) {
+    for (const DataTable &table : parameterTables)
+        for (int i = 0; i < table.count; ++i) {
+            DataItem &record = table.items[i];
+            int pending = 1;
+            if (!record.writeFlag.compare_exchange_strong(pending, 0))
+                continue;
+            double entered = record.value;
+            unsigned char frame[REQUEST_FRAME_LENGTH];
+            BuildRequestFrame(frame, FUNCTION_WRITE_REGISTER, record.address,
+                              RegisterWord(entered));
+            JournalWriteDropped(frame, entered, why);
+        }
 }
 
 void Link::notePortLost(const std::string &why) {
@@ -130,6 +149,7 @@ void Link::markPortLost() {
         settle(onLine_.ticket, {OutcomeReason::Lost, 0, "no answer: the port was lost"});
     onLine_.ticket = 0;
     dropQueued("not sent: the port was lost");
+    dropPendingWrites("not sent: the port was lost");
 }
 
 RequestTicket Link::submit(const LinkRequest &request) {

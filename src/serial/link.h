@@ -155,6 +155,7 @@ class Link {
     void finish(int result, bool timedOut);
     void settle(RequestTicket ticket, RequestOutcome outcome);
     void dropQueued(const std::string &why);
+    void dropPendingWrites(const std::string &why);
     void collectReplyBytes();
     void endFrame(int length);
     void endFrameOnSilence();

@@ -21,48 +21,31 @@ std::string rate(double perSecond) {
     return text;
 }
 
-int addressOf(const JournalEntry &e) {
-    return FrameView(e.request.data()).address();
-}
-int wordOf(const JournalEntry &e) {
-    return FrameView(e.request.data()).value();
-}
-
-bool isParameterWrite(const JournalEntry &e) {
-    return e.event == JournalEvent::Request && FrameView(e.request.data()).isWrite() &&
-           addressOf(e) != COMMUNICATION_PASSWORD_ADDRESS;
-}
-
-bool answers(const JournalEntry &outcome, const JournalEntry &write) {
-    return outcome.request == write.request &&
-           (outcome.event == JournalEvent::Reply || outcome.event == JournalEvent::TimeOut);
-}
-
-// The outcome of an answered write, named by its parameter.
-std::string describeOutcome(const JournalEntry &write, const JournalEntry &outcome) {
+// What became of a write, named by its parameter.
+std::string describe(const WriteEvent &w) {
     RegisterInfo info;
-    if (!FindParameter(addressOf(write), &info)) {
-        info.label = "register " + std::to_string(addressOf(write));
-        info.item = nullptr;
+    bool known = FindParameter(w.address, &info);
+    std::string name = known ? info.label : "register " + std::to_string(w.address);
+    switch (w.state) {
+    case WriteState::Sent:
+        return name + ": sent, waiting for the answer";
+    case WriteState::NotSent:
+        return name + ": not sent, " + w.why;
+    case WriteState::NoAnswer:
+        return name + ": no answer" + (w.why.empty() ? "" : ", " + w.why);
+    case WriteState::Refused:
+        return name + ": refused by the controller (" + w.why + ")";
+    case WriteState::Spoiled:
+        return name + ": the answer was spoiled (" + w.why + ")";
+    case WriteState::Written:
+        break;
     }
-    const std::string &name = info.label;
-    if (outcome.event == JournalEvent::TimeOut)
-        return name + ": no answer";
-    if (IsExceptionResult(outcome.result))
-        return name + ": refused by the controller (" + ResultMeaning(outcome.result) + ")";
-    if (outcome.result != UNPACK_WRITE_ECHOED)
-        return name + ": the answer was spoiled (" + ResultMeaning(outcome.result) + ")";
-    if (!info.item)
-        return name + " = " + std::to_string(wordOf(write)) + " written";
-    double entered = write.value;
-    double whole = std::trunc(entered);
-    if (!(whole >= -32768 && whole <= 65535))
-        return name + ": " + ShortNumber(info.display(entered)) +
-               " does not fit a register, sent " + std::to_string(wordOf(write));
+    if (!known)
+        return name + " = " + std::to_string(w.word) + " written";
     // What the controller holds now, as a read would show it.
-    double sent = static_cast<int16_t>(wordOf(write));
-    if (ShortNumber(info.display(entered)) != ShortNumber(info.display(sent)))
-        return name + ": " + ShortNumber(info.display(entered)) + " sent as " +
+    double sent = static_cast<int16_t>(w.word);
+    if (ShortNumber(info.display(w.entered)) != ShortNumber(info.display(sent)))
+        return name + ": " + ShortNumber(info.display(w.entered)) + " sent as " +
                ShortNumber(info.display(sent));
     return name + " = " + info.displayText(sent) + " written";
 }
@@ -135,34 +118,25 @@ void FaultWordsNow(int words[FAULT_WORD_COUNT]) {
         words[i] = TruncatedInt(dataItemOR[LIVE_FAULT_WORD_1 + i].value);
 }
 
-namespace {
-std::string nameOf(const JournalEntry &write) {
-    RegisterInfo info;
-    return FindParameter(addressOf(write), &info) ? info.label
-                                                  : "register " + std::to_string(addressOf(write));
-}
-} // namespace
-
 void WriteReport::update() {
-    for (const JournalEntry &e : JournalSince(seen_)) {
-        seen_ = e.seq;
-        JournalEntry asWrite = e;
-        asWrite.event = JournalEvent::Request;
-        if (isParameterWrite(e)) {
-            write_ = e;
-            awaiting_ = true;
-            text_ = nameOf(e) + ": sent, waiting for the answer";
-        } else if (e.event == JournalEvent::WriteError && isParameterWrite(asWrite)) {
-            text_ = nameOf(e) + ": not sent, the port was lost";
-            awaiting_ = false;
-        } else if (awaiting_ && answers(e, write_)) {
-            text_ = describeOutcome(write_, e);
-            awaiting_ = false;
-        } else if (awaiting_ && e.event == JournalEvent::PortLost) {
-            text_ = nameOf(write_) + ": no answer, the port was lost";
-            awaiting_ = false;
+    std::vector<std::string> dropped;
+    for (const WriteEvent &w : tracker_.update()) {
+        if (w.state == WriteState::NotSent) {
+            // Writes dropped as the port went: each named, in one line.
+            RegisterInfo info;
+            dropped.push_back(FindParameter(w.address, &info)
+                                  ? info.label + " = " + info.displayText(w.entered)
+                                  : "register " + std::to_string(w.address));
+            droppedWhy_ = w.why;
+            continue;
         }
+        text_ = describe(w);
     }
+    if (dropped.empty())
+        return;
+    text_ = "not sent: " + droppedWhy_ + " — ";
+    for (size_t i = 0; i < dropped.size(); ++i)
+        text_ += (i ? ", " : "") + dropped[i];
 }
 
 std::string WriteReport::pending(bool portOpen) {

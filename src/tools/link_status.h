@@ -6,6 +6,7 @@
 #include "journal/link_journal.h"
 #include "registers/live_records.h"
 #include "tools/catalogue.h"
+#include "tools/write_tracker.h"
 
 #include <string>
 #include <vector>
@@ -57,13 +58,13 @@ class WriteReport {
     // data value)", ...; "" before any write.
     const std::string &lastWrite() const { return text_; }
     // Writes still waiting, and for what: "1 write waits for the port to open: Over volt =
-    // 2.00"; "" when none waits. (The register labels are read from the panels once.)
+    // 2.00"; "" when none waits. Writes dropped as the port went are named: "not sent: the
+    // port was lost — Over volt = 59.00 V".
     std::string pending(bool portOpen);
 
   private:
     std::vector<RegisterInfo> catalogue_;
-    uint64_t seen_ = 0;
-    bool awaiting_ = false; // a write went out and its outcome has not come yet
-    JournalEntry write_;
+    WriteTracker tracker_;
+    std::string droppedWhy_;
     std::string text_;
 };

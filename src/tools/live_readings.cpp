@@ -40,6 +40,7 @@ bool BreaksLiveReadings(const JournalEntry &e) {
     case JournalEvent::PortLost:
         return true;
     case JournalEvent::JobEnded:
+    case JournalEvent::WriteDropped:
         return false;
     }
     return false;

@@ -62,7 +62,7 @@ class Tools : public QObject {
         parameters_ = new ParameterWindow(main);
         plots_ = new LivePlotsWindow(main);
         traffic_ = new TrafficMonitorWindow(main);
-        addMenu(main);
+        addMenu();
         timer_.setInterval(250);
         connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
         timer_.start();
@@ -203,7 +203,7 @@ class Tools : public QObject {
     }
 
     // "TOOLS" between "DEBUG" and "Help".
-    void addMenu(QWidget *main) {
+    void addMenu() {
         QMenuBar *bar = MenuBarWidget(panelMain);
         if (!bar)
             return;

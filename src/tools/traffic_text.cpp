@@ -99,6 +99,11 @@ TrafficRow TrafficRowOf(const JournalEntry &e) {
         row.meaning = "write to the port failed: " + requestMeaning(e.request.data()) + " not sent";
         row.problem = true;
         break;
+    case JournalEvent::WriteDropped:
+        row.direction = "→";
+        row.meaning = e.text + ": " + requestMeaning(e.request.data());
+        row.problem = true;
+        break;
     case JournalEvent::PortOpened:
         row.meaning = "port opened: " + e.device;
         break;

@@ -148,7 +148,10 @@ void RegisterWrites::start(const std::vector<SavedRegister> &writes) {
     tickets_.clear();
     startedMs_ = MonotonicClockMs();
     for (const SavedRegister &w : writes) {
-        outcomes_.push_back({w.address, w.raw});
+        WriteOutcome outcome;
+        outcome.address = w.address;
+        outcome.raw = w.raw;
+        outcomes_.push_back(outcome);
         tickets_.push_back(TheLink().submit(LinkRequest::write(w.address, w.raw)));
     }
 }

@@ -3,26 +3,19 @@
 
 #include "platform/userint.h"
 #include "registers/scaling.h"
+#include "ui/entry_check.h"
 
 namespace {
 
-double readEntry(const ControlRef &control, Form form, const DataItem &record) {
+// The entry as its control shows it (the row's units).
+double readEntry(const ControlRef &control, Form form) {
     double entry = 0.0;
-    switch (form) {
-    case Form::Real:
-        GetCtrlVal(control.pageHandle(), control.control, &entry);
-        break;
-    case Form::Integer: {
+    if (form == Form::Integer) {
         int item = -1; // what is stored if the control delivers nothing
         GetCtrlVal(control.pageHandle(), control.control, &item);
-        entry = item;
-        break;
+        return item;
     }
-    case Form::Scaled:
-        GetCtrlVal(control.pageHandle(), control.control, &entry);
-        entry = RawValue(record, entry);
-        break;
-    }
+    GetCtrlVal(control.pageHandle(), control.control, &entry);
     return entry;
 }
 
@@ -35,9 +28,20 @@ int CommitEntry(int table, int record, EntrySource source, int event) {
     const RecordBinding &row = binding.records[record];
     DataItem &item = binding.items[record];
     double entry = 1.0; // a command
-    if (source != EntrySource::Command)
-        entry = readEntry(source == EntrySource::PageControl ? row.onPage : row.onDebug, row.form,
-                          item);
+    if (source != EntrySource::Command) {
+        // Converted and checked first: a value the register cannot hold is not sent (it
+        // would go out wrapped round), the row is told why, and its control shows the
+        // record's value again.
+        EntryCheck check = CheckEntry(
+            table, record,
+            readEntry(source == EntrySource::PageControl ? row.onPage : row.onDebug, row.form));
+        if (!check.ok) {
+            item.refreshFlag = 1;
+            TellEntryRefused(table, record, check.why);
+            return 0;
+        }
+        entry = check.raw;
+    }
     item.value = entry;
     item.writeFlag = 1;
     return 0;

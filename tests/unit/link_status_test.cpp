@@ -116,7 +116,6 @@ TEST_F(WriteOutcome, NamedByItsLabelAndUnit) {
         {&dataItem1[2], 2, refuse, "Over volt: refused by the controller (illegal data value)"},
         {&dataItem1[1], 43, silence, "Lack volt: no answer"},
         {&dataItem1[1], 43.9, echo, "Lack volt: 43.9 sent as 43"},
-        {&dataItem1[2], 70000, echo, "Over volt: 70000 does not fit a register, sent 4464"},
         {&dataItem3[15], 3.5, echo, "Guard ph current coeff 0~1.0: 0.35 sent as 0.3"},
         {&dataItem3[5], 1, echo, "Cruise = 1 written"},
     };

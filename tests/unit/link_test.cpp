@@ -6,6 +6,7 @@
 #include "serial/fast_live_data.h"
 #include "support/scripted_link.h"
 #include "tools/command_line.h"
+#include "tools/link_status.h"
 
 #include <gtest/gtest.h>
 
@@ -176,9 +177,11 @@ TEST_F(LinkOnTheLine, BackOffAfterRefusalsAndTimeOuts) {
         run(10000, false);
         EXPECT_LE(liveReads(), c.maxRequests);
         EXPECT_GE(liveReads(), c.maxRequests / 2);
-        for (size_t i = 1; i < port.writes.size(); ++i)
-            if (port.writes[i] == port.writes[i - 1])
+        for (size_t i = 1; i < port.writes.size(); ++i) {
+            if (port.writes[i] == port.writes[i - 1]) {
                 EXPECT_GE(port.writeTimes[i] - port.writeTimes[i - 1], 100) << i;
+            }
+        }
     }
 }
 
@@ -261,6 +264,42 @@ TEST_F(LinkOnTheLine, QueuedRequestsInOrderWithTheirOutcomes) {
     o = link.takeOutcome(link.submit(LinkRequest::read(2548, 15)));
     ASSERT_TRUE(o);
     EXPECT_EQ(o->text, "not sent: the port is not open");
+}
+
+// A write still waiting when the port is lost is dropped and named: after the adapter is
+// back (perhaps on another controller) nothing goes out that was not pressed since. A
+// write pressed before any port was ever opened still goes out once one is.
+TEST_F(LinkOnTheLine, WritesWaitingAsThePortGoesAreNotReplayed) {
+    WriteReport report;
+    RS232Send(); // the line is busy with a live poll
+    dataItem1[2].value = 59;
+    dataItem1[2].writeFlag = 1;
+    port.failReads = 1;
+    RS232Rec(); // the port is lost
+    EXPECT_EQ(dataItem1[2].writeFlag, 0);
+    report.update();
+    EXPECT_EQ(report.lastWrite(), "not sent: the port was lost — Over volt = 59.00 V");
+    LineSettings line;
+    line.port = 2;
+    ASSERT_TRUE(link.open(line).ok());
+    port.writes.clear();
+    controller.restart();
+    run(5000, false);
+    EXPECT_EQ(std::find(port.writes.begin(), port.writes.end(), writeRequest(2550, 59)),
+              port.writes.end());
+    EXPECT_GE(liveReads(), 5);
+
+    // Never opened before: kept, and sent once the port opens.
+    restart();
+    dataItem1[2].value = 58;
+    dataItem1[2].writeFlag = 1;
+    ASSERT_TRUE(link.open(line).ok());
+    link.hci_commnication_enable_3421 = 1;
+    port.writes.clear();
+    controller.restart();
+    run(1000, false);
+    EXPECT_NE(std::find(port.writes.begin(), port.writes.end(), writeRequest(2550, 58)),
+              port.writes.end());
 }
 
 // The command line gives the controller 10 s to answer, on the clock, not on a count of
