@@ -57,6 +57,10 @@ class WriteReport {
     // "Throttle max volt = 3.00 V written", "Over volt: refused by the controller (illegal
     // data value)", ...; "" before any write.
     const std::string &lastWrite() const { return text_; }
+    // An "OK" refused before sending: "Throttle max volt: not sent, 11 V does not fit ...".
+    void refused(const std::string &label, const std::string &why) {
+        text_ = label + ": not sent, " + why;
+    }
     // Writes still waiting, and for what: "1 write waits for the port to open: Over volt =
     // 2.00"; "" when none waits. Writes dropped as the port went are named: "not sent: the
     // port was lost — Over volt = 59.00 V".

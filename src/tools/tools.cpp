@@ -17,9 +17,11 @@
 #include "tools/port_memory.h"
 #include "tools/reconnect.h"
 #include "tools/recorder.h"
+#include "tools/row_marks.h"
 #include "tools/stale_marking.h"
 #include "tools/status_bar.h"
 #include "tools/traffic_monitor_window.h"
+#include "ui/entry_check.h"
 #include "ui/panels.h"
 
 #include <QApplication>
@@ -63,12 +65,23 @@ class Tools : public QObject {
         plots_ = new LivePlotsWindow(main);
         traffic_ = new TrafficMonitorWindow(main);
         addMenu();
+        rowMarks_ = std::make_unique<RowMarks>();
+        SetEntryRefusedHandler([this](int table, int record, const std::string &why) {
+            rowMarks_->refused(table, record, why);
+            RegisterInfo info;
+            for (const RegisterInfo &candidate : ParameterCatalogue())
+                if (candidate.table == table && candidate.record == record)
+                    info = candidate;
+            writes_.refused(info.label, why);
+            statusBar_->setLastWrite(writes_.lastWrite());
+        });
         timer_.setInterval(250);
         connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
         timer_.start();
         tick();
     }
     ~Tools() override {
+        SetEntryRefusedHandler(nullptr);
         recorder_.stop();
         delete statusBar_;
         delete linkStatus_;
@@ -81,6 +94,7 @@ class Tools : public QObject {
     void tick() {
         reconnect_.tick();
         writes_.update();
+        rowMarks_->tick();
         LinkFacts facts;
         facts.nowMs = MonotonicClockMs();
         facts.port = reconnect_.status();
@@ -119,6 +133,7 @@ class Tools : public QObject {
     }
 
     ToolsView view() const { return view_; }
+    std::string rowMark(int table, int record) const { return rowMarks_->markOf(table, record); }
 
   private:
     std::string portText() const {
@@ -268,6 +283,7 @@ class Tools : public QObject {
     Recorder recorder_;
     ReconnectWatcher reconnect_;
     WriteReport writes_;
+    std::unique_ptr<RowMarks> rowMarks_;
     std::string remembered_;
     StaleMarking stale_;
     QTimer timer_;
@@ -296,6 +312,10 @@ void InstallTools(const ToolsOptions &chosen) {
 
 ToolsView CurrentToolsView() {
     return tools ? tools->view() : ToolsView{};
+}
+
+std::string CurrentRowMark(int table, int record) {
+    return tools ? tools->rowMark(table, record) : std::string();
 }
 
 void TickTools() {

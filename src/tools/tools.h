@@ -20,5 +20,7 @@ struct ToolsView {
     std::string port, link, faults, lastWrite;
 };
 ToolsView CurrentToolsView();
+// What the mark beside a parameter row's "OK" says ("" when none), for tests.
+std::string CurrentRowMark(int table, int record);
 // Works the tools' periodic step at once (tests).
 void TickTools();

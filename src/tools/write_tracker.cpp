@@ -50,7 +50,7 @@ std::vector<WriteEvent> WriteTracker::update() {
             if (e.event == JournalEvent::Reply) {
                 event.result = e.result;
                 event.state = e.result == UNPACK_WRITE_ECHOED ? WriteState::Written
-                              : IsExceptionResult(e.result)  ? WriteState::Refused
+                              : IsExceptionResult(e.result)   ? WriteState::Refused
                                                               : WriteState::Spoiled;
                 event.why = ResultMeaning(e.result);
             }

@@ -12,11 +12,11 @@ enum class WriteState { Sent, Written, Refused, Spoiled, NoAnswer, NotSent };
 
 struct WriteEvent {
     int address = 0;
-    int word = 0;        // the 16-bit word sent (or that would have been)
-    double entered = 0;  // the record's value as it was written (raw units)
+    int word = 0;       // the 16-bit word sent (or that would have been)
+    double entered = 0; // the record's value as it was written (raw units)
     WriteState state = WriteState::Sent;
-    int result = 0;      // the decoder's result code of a reply
-    std::string why;     // NotSent, NoAnswer: "the port was lost"; Refused: the meaning
+    int result = 0;  // the decoder's result code of a reply
+    std::string why; // NotSent, NoAnswer: "the port was lost"; Refused: the meaning
 };
 
 class WriteTracker {

@@ -57,6 +57,17 @@ std::string unitOf(const Holder &holder, int control) {
     return unit && unit->kind == CtrlKind::TextMsg ? unit->label : std::string();
 }
 
+int buttonOf(const Holder &holder, int control) {
+    const FormRow *row = holder.layout ? rowOf(*holder.layout, control) : nullptr;
+    if (!row)
+        return 0;
+    for (int extra : row->extras)
+        if (const CtrlDesc *c = extra ? find(holder, extra) : nullptr;
+            c && c->kind == CtrlKind::CommandButton)
+            return extra;
+    return 0;
+}
+
 Holder mainWindow() {
     return {&MainWindowDescription().controls, &MainWindowDescription().layout};
 }
@@ -69,6 +80,10 @@ const CtrlDesc *DescribedControl(const ControlRef &where) {
 
 std::string DescribedUnit(const ControlRef &where) {
     return unitOf(holderOf(where), where.control);
+}
+
+int DescribedButton(const ControlRef &where) {
+    return buttonOf(holderOf(where), where.control);
 }
 
 const CtrlDesc *MainWindowControl(int control) {

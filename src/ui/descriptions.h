@@ -13,6 +13,9 @@ const CtrlDesc *DescribedControl(const ControlRef &where);
 // The unit text beside it on its form row; "" when none stands there.
 std::string DescribedUnit(const ControlRef &where);
 
+// The command button in its form row (the row's "OK"); 0 when it has none.
+int DescribedButton(const ControlRef &where);
+
 // The same for a control of the main window.
 const CtrlDesc *MainWindowControl(int control);
 std::string MainWindowUnit(int control);

@@ -20,10 +20,11 @@ struct Row {
     std::string unit;
 };
 
-Row rowOf(int table, int record) {
+Row rowOf(int table, int record, EntrySource source = EntrySource::PageControl) {
     const TableBinding &b = ParameterTableBinding(table);
     const RecordBinding &binding = b.records[static_cast<size_t>(record)];
-    const ControlRef &where = binding.onPage ? binding.onPage : binding.onDebug;
+    bool debug = source == EntrySource::DebugControl || !binding.onPage;
+    const ControlRef &where = debug && binding.onDebug ? binding.onDebug : binding.onPage;
     return {&binding, &b.items[record], DescribedControl(where), DescribedUnit(where)};
 }
 
@@ -70,8 +71,8 @@ EntryCheck checkRaw(const Row &row, double raw, const std::string &asEntered) {
         double lo = shown(row, REGISTER_MIN), hi = shown(row, REGISTER_MAX);
         if (lo > hi)
             std::swap(lo, hi);
-        check.why = asEntered + " does not fit this register: " + number(row, lo, false) +
-                    " to " + withUnit(row, number(row, hi, false));
+        check.why = asEntered + " does not fit this register: " + number(row, lo, false) + " to " +
+                    withUnit(row, number(row, hi, false));
         return check;
     }
     check.ok = true;
@@ -85,8 +86,8 @@ std::string EntryText(int table, int record, double entered) {
     return withUnit(row, number(row, entered, true));
 }
 
-EntryCheck CheckEntry(int table, int record, double entered) {
-    Row row = rowOf(table, record);
+EntryCheck CheckEntry(int table, int record, double entered, EntrySource source) {
+    Row row = rowOf(table, record, source);
     std::string asEntered = withUnit(row, number(row, entered, true));
     if (!std::isfinite(entered))
         return refused(entered, "the entry is not a number");

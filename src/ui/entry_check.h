@@ -4,6 +4,8 @@
 // through it: an "OK", a restore, the command line.
 #pragma once
 
+#include "ui/bindings.h"
+
 #include <functional>
 #include <string>
 
@@ -15,8 +17,10 @@ struct EntryCheck {
     std::string note; // taken, but not all of it goes out: "43.9 sent as 43"
 };
 
-// An entry in the row's units (as its control shows it) for record of table (1-6).
-EntryCheck CheckEntry(int table, int record, double entered);
+// An entry in the row's units (as its control shows it) for record of table (1-6), made
+// on the control source names (the page's row, or the debug panel's).
+EntryCheck CheckEntry(int table, int record, double entered,
+                      EntrySource source = EntrySource::PageControl);
 // A raw register value (a parameter file's, say) for record of table: the register's
 // range only (a value read from the controller may lie outside a row's range).
 EntryCheck CheckRaw(int table, int record, double raw);

@@ -32,9 +32,8 @@ int CommitEntry(int table, int record, EntrySource source, int event) {
         // Converted and checked first: a value the register cannot hold is not sent (it
         // would go out wrapped round), the row is told why, and its control shows the
         // record's value again.
-        EntryCheck check = CheckEntry(
-            table, record,
-            readEntry(source == EntrySource::PageControl ? row.onPage : row.onDebug, row.form));
+        const ControlRef &control = source == EntrySource::PageControl ? row.onPage : row.onDebug;
+        EntryCheck check = CheckEntry(table, record, readEntry(control, row.form), source);
         if (!check.ok) {
             item.refreshFlag = 1;
             TellEntryRefused(table, record, check.why);

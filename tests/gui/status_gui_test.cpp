@@ -1,6 +1,7 @@
 // The tools beside the system, on the whole program against the simulator: the status
 // bar in each state of the link, stale marking, write outcomes by name, and the port
 // reopened after the adapter is unplugged and plugged in again.
+#include "app/mainwin.h"
 #include "engine/ems.h"
 #include "journal/link_journal.h"
 #include "modbus/modbus.h"
@@ -105,6 +106,51 @@ TEST_F(ToolsTest, WritesReportedByName) {
             clickQuit();
         },
         true);
+}
+
+// Beside each row's "OK", what became of its value: a value the register cannot hold is
+// not sent and the field shows the controller's value again; an edit not yet sent, a
+// write, a refusal (after which the table is read again) are each marked.
+TEST_F(ToolsTest, RowsTellWhatBecameOfTheirValues) {
+    runConnected([this] {
+        ASSERT_TRUE(waitForReadings());
+        parameterSet(0, 0, nullptr, 0);
+        QWidget *throttle = PanelWidget(panel_set_tab[3]);
+        auto *maxVolt = throttle->findChild<QDoubleSpinBox *>("TAB4_NUMERIC_SET_2");
+        double before = maxVolt->value();
+        uint16_t held = sim->reg(2609);
+        maxVolt->setValue(11);
+        throttle->findChild<QPushButton *>("TAB4_SEND_2")->click();
+        const std::string why = "11 V does not fit this register: -5.00 to 5.00 V";
+        EXPECT_TRUE(SpinUntil([&] { return CurrentRowMark(4, 1) == "Not sent: " + why; }))
+            << CurrentRowMark(4, 1);
+        EXPECT_EQ(status().lastWrite, "Throttle max volt: not sent, " + why);
+        EXPECT_TRUE(SpinUntil([&] { return maxVolt->value() == before; })) << maxVolt->value();
+        QTest::qWait(300);
+        EXPECT_EQ(sim->reg(2609), held); // nothing reached the controller
+        EXPECT_EQ(sim->writesTo(2609), 0);
+
+        QWidget *basic = PanelWidget(panel_set_tab[0]);
+        auto *overVolt = basic->findChild<QDoubleSpinBox *>("TAB1_NUMERIC_SET_3");
+        overVolt->setValue(61);
+        EXPECT_TRUE(SpinUntil([] {
+            return CurrentRowMark(1, 2) == "Edited, not sent: press OK to write it";
+        })) << CurrentRowMark(1, 2);
+        basic->findChild<QPushButton *>("TAB1_SEND_3")->click();
+        EXPECT_TRUE(SpinUntil([] { return CurrentRowMark(1, 2) == "Written: 61.00 V"; }))
+            << CurrentRowMark(1, 2);
+        EXPECT_EQ(sim->reg(2550), 61);
+
+        sim->refuseWrites(2550);
+        overVolt->setValue(62);
+        basic->findChild<QPushButton *>("TAB1_SEND_3")->click();
+        EXPECT_TRUE(SpinUntil([] {
+            return CurrentRowMark(1, 2) == "Refused by the controller (illegal data value)";
+        })) << CurrentRowMark(1, 2);
+        // Read again: the field shows what the controller holds.
+        EXPECT_TRUE(SpinUntil([&] { return overVolt->value() == 61; }, 5000)) << overVolt->value();
+        SaveScreenshot(PanelWidget(panel_set), "row_marks_basic");
+    });
 }
 
 // The adapter is pulled while polling and plugged in again: the loss is told once, the

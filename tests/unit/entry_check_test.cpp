@@ -18,9 +18,9 @@ TEST_F(EntryChecks, WhatTheRegisterCannotHoldIsNotSent) {
         int table, record;
         int page, control; // the row's value control
         int (*ok)(int, int, int, void *, int, int);
-        double entered;              // as typed, in the row's units
-        const char *refused;         // "" when it goes out
-        int word;                    // the word that goes out
+        double entered;      // as typed, in the row's units
+        const char *refused; // "" when it goes out
+        int word;            // the word that goes out
     };
     const Case cases[] = {
         {4, 1, 3, TabPanel4::TAB4_NUMERIC_SET_2, tab4_send_2, 11,
@@ -33,7 +33,8 @@ TEST_F(EntryChecks, WhatTheRegisterCannotHoldIsNotSent) {
         {4, 2, 3, TabPanel4::TAB4_NUMERIC_SET_3, tab4_send_3, 32767.9, "", 32767},
         {4, 2, 3, TabPanel4::TAB4_NUMERIC_SET_3, tab4_send_3, -5, "", 0xFFFB}, // reads back -5
         {1, 2, 0, TabPanel1::TAB1_NUMERIC_SET_3, tab1_send_3, 59, "", 59},
-        {1, 1, 0, TabPanel1::TAB1_NUMERIC_SET_2, tab1_send_2, 43.9, "", 43}, // a note, not a refusal
+        {1, 1, 0, TabPanel1::TAB1_NUMERIC_SET_2, tab1_send_2, 43.9, "",
+         43}, // a note, not a refusal
     };
     std::string told;
     SetEntryRefusedHandler([&](int, int, const std::string &why) { told = why; });
@@ -50,8 +51,8 @@ TEST_F(EntryChecks, WhatTheRegisterCannotHoldIsNotSent) {
         if (*c.refused) {
             EXPECT_EQ(told, c.refused);
             EXPECT_EQ(record.writeFlag, 0);
-            EXPECT_EQ(record.value, before);   // the controller's value stays
-            EXPECT_EQ(record.refreshFlag, 1); // and the row shows it again
+            EXPECT_EQ(record.value, before);                      // the controller's value stays
+            EXPECT_EQ(record.refreshFlag, 1);                     // and the row shows it again
             EXPECT_EQ(port.writes.back(), readRequest(2748, 26)); // nothing written
         } else {
             EXPECT_EQ(told, "");
@@ -75,7 +76,8 @@ TEST(EntryCheck, RangesChoicesAndRawValues) {
         {CheckEntry(5, 1, 359), true, ""},
         {CheckEntry(4, 1, std::numeric_limits<double>::quiet_NaN()), false,
          "the entry is not a number"},
-        {CheckRaw(1, 2, 70000), false, "raw value 70000 does not fit this register: -32768 to 32767 V"},
+        {CheckRaw(1, 2, 70000), false,
+         "raw value 70000 does not fit this register: -32768 to 32767 V"},
         {CheckRaw(1, 2, -32768), true, ""},
         {CheckRaw(1, 2, 1e10), false,
          "raw value 10000000000 does not fit this register: -32768 to 32767 V"},
