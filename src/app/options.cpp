@@ -10,10 +10,8 @@ struct JobOption {
     Job job;
 };
 const JobOption jobOptions[] = {
-    {"--backup", Job::Backup},
-    {"--compare", Job::Compare},
-    {"--restore", Job::Restore},
-    {"--record", Job::Record},
+    {"--backup", Job::Backup}, {"--compare", Job::Compare}, {"--restore", Job::Restore},
+    {"--record", Job::Record}, {"--get", Job::Get},         {"--set", Job::Set},
 };
 
 // "--port DEV" or "--port=DEV": the value, or false when none is given.
@@ -76,7 +74,14 @@ bool ParseOptions(int argc, char *argv[], AppOptions *options, std::string *erro
                 return false;
             }
             if (!takeValue(argc, argv, i, job->name, &value)) {
-                *error = std::string(job->name) + " needs a file";
+                *error = std::string(job->name) +
+                         (job->job == Job::Get   ? " needs a register: --get 2609, or its label"
+                          : job->job == Job::Set ? " needs a register and a value: --set 2609=3.2"
+                                                 : " needs a file");
+                return false;
+            }
+            if (job->job == Job::Set && value.find('=') == std::string::npos) {
+                *error = "--set needs a register and a value: --set 2609=3.2 (or LABEL=VALUE)";
                 return false;
             }
             options->job = job->job;
@@ -125,6 +130,8 @@ const char *UsageText() {
            "       qentool --port DEVICE --compare FILE\n"
            "       qentool --port DEVICE --restore FILE [--store]\n"
            "       qentool --port DEVICE --record FILE.csv --seconds N\n"
+           "       qentool --port DEVICE --get REGISTER\n"
+           "       qentool --port DEVICE --set REGISTER=VALUE\n"
            "\n"
            "Service and configuration tool for the motor controller (Modbus RTU,\n"
            "slave 1, 19200 baud, 8 data bits, odd parity, 1 stop bit).\n"
@@ -159,10 +166,21 @@ const char *UsageText() {
            "                   keeps them over a power cycle (only if all were verified)\n"
            "  --record FILE.csv --seconds N\n"
            "                   record the live data for N seconds, a row a reading\n"
+           "  --get REGISTER   read one register (its address, or its label as the page\n"
+           "                   shows it) and print it in the page's units and raw\n"
+           "  --set REGISTER=VALUE\n"
+           "                   write one parameter, VALUE in the page's units, after the\n"
+           "                   same checks as its \"OK\"; then read it back\n"
+           "\n"
+           "The file is read and checked before the port is opened. SIGINT or SIGTERM ends a\n"
+           "job within a second: what was done is said (a recording keeps its rows, a\n"
+           "restore says what was and was not written and stores nothing), exit status\n"
+           "130 or 143. A port lost during a job ends it with status 4.\n"
            "\n"
            "Exit status: 0 done (for --compare: no difference); 1 --compare found\n"
-           "differences; 2 the command line or the file is wrong; 3 the port cannot be\n"
-           "opened; 4 the controller does not answer (not live within 10 s, or a read\n"
-           "failed); 5 a write was refused, unanswered or read back different; 6 the\n"
-           "recording could not be written.\n";
+           "differences; 2 the command line, the file or a value is wrong (nothing sent);\n"
+           "3 the port cannot be opened; 4 the controller does not answer (not within\n"
+           "10 s, or a read failed), or the port was lost; 5 a write was refused,\n"
+           "unanswered or read back different; 6 the recording could not be written;\n"
+           "130 or 143 ended by SIGINT or SIGTERM.\n";
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 // A job done headless, without a window, after which the program ends.
-enum class Job { None, Backup, Compare, Restore, Record };
+enum class Job { None, Backup, Compare, Restore, Record, Get, Set };
 
 struct AppOptions {
     std::vector<std::string> ports; // --port DEVICE, in order
@@ -15,8 +15,8 @@ struct AppOptions {
     int turnaroundMs = 0;           // --turnaround MS: the least silence before a request
     bool help = false;
     bool version = false;
-    Job job = Job::None; // --backup, --compare, --restore, --record
-    std::string file;    // the job's file
+    Job job = Job::None; // --backup, --compare, --restore, --record, --get, --set
+    std::string file;    // the job's file; for --get and --set what follows them
     bool store = false;  // --store, with --restore
     double seconds = 0;  // --seconds N, with --record
 };

@@ -182,6 +182,12 @@ void Link::withdraw(RequestTicket ticket) {
         withdrawn_.insert(ticket); // on the line: its outcome is dropped when it comes
 }
 
+bool Link::waiting(RequestTicket ticket) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::any_of(queue_.begin(), queue_.end(),
+                       [ticket](const auto &q) { return q.first == ticket; });
+}
+
 void Link::settle(RequestTicket ticket, RequestOutcome outcome) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!withdrawn_.erase(ticket))

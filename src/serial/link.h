@@ -82,6 +82,8 @@ class Link {
     std::optional<RequestOutcome> takeOutcome(RequestTicket ticket);
     // A request no longer wanted: not sent if it still waits, its outcome not kept.
     void withdraw(RequestTicket ticket);
+    // Whether a queued request still waits its turn (not yet on the line).
+    bool waiting(RequestTicket ticket);
     // The password once more, at the next free slot of any rhythm; asked again before it
     // went out, it still goes out once.
     void requestKeepAlive();

@@ -6,8 +6,10 @@
 #include "ui/descriptions.h"
 #include "ui/panels.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -82,6 +84,51 @@ bool FindParameter(int address, RegisterInfo *info) {
             *info = candidate;
             return true;
         }
+    return false;
+}
+
+namespace {
+
+std::string folded(const std::string &text) {
+    size_t first = text.find_first_not_of(" \t");
+    size_t last = text.find_last_not_of(" \t");
+    std::string core = first == std::string::npos ? "" : text.substr(first, last - first + 1);
+    for (char &c : core)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return core;
+}
+
+} // namespace
+
+bool FindRegister(const std::string &name, bool parametersOnly, RegisterInfo *info,
+                  std::string *error) {
+    std::vector<RegisterInfo> all = ParameterCatalogue();
+    if (!parametersOnly)
+        for (const RegisterInfo &live : LiveCatalogue())
+            all.push_back(live);
+    char *end = nullptr;
+    long address = std::strtol(name.c_str(), &end, 10);
+    bool number = !name.empty() && end && *end == '\0';
+    std::vector<RegisterInfo> found;
+    for (const RegisterInfo &candidate : all)
+        if (number ? candidate.address == address
+                   : !candidate.label.empty() && folded(candidate.label) == folded(name))
+            found.push_back(candidate);
+    if (found.size() == 1) {
+        *info = found[0];
+        return true;
+    }
+    if (found.empty()) {
+        *error = "no " + std::string(parametersOnly ? "parameter" : "register") + " " +
+                 (number ? std::to_string(address) : "labelled \"" + name + "\"") +
+                 (parametersOnly ? " (the parameters are 2548-2662)"
+                                 : " (the parameters are 2548-2662, the live data 2748-2773)");
+        return false;
+    }
+    *error = "\"" + name + "\" names " + std::to_string(found.size()) +
+             " registers; give the address of one: ";
+    for (size_t i = 0; i < found.size(); ++i)
+        *error += (i ? ", " : "") + std::to_string(found[i].address) + " " + found[i].label;
     return false;
 }
 

@@ -29,6 +29,11 @@ std::vector<RegisterInfo> ParameterCatalogue();
 std::vector<RegisterInfo> LiveCatalogue();
 // The parameter register at address; false if there is none.
 bool FindParameter(int address, RegisterInfo *info);
+// A register named on the command line: its address ("2609"), or its label as its page
+// shows it (case and surrounding blanks ignored). The live data too unless parametersOnly.
+// false with the reason: no such register, or a label several registers have (all named).
+bool FindRegister(const std::string &name, bool parametersOnly, RegisterInfo *info,
+                  std::string *error);
 
 // A number with at most two decimals and no trailing zeros: 43.9, 43, 0.35.
 std::string ShortNumber(double value);

@@ -1,18 +1,12 @@
-// The command-line jobs (--backup, --compare, --restore, --record): the engine runs
-// without panels or a window, its port opened as "Configure" does; the job waits for the
+// The command-line jobs (--backup, --compare, --restore, --record, --get, --set): the
+// engine runs without panels or a window; what the job can check (its file, its value) is
+// checked first, then its port is opened as "Configure" opens it; the job waits for the
 // controller, does its work through the link, prints its progress and a one-line result,
-// and ends the program with its exit status.
+// and ends the program with its exit status. SIGINT or SIGTERM ends it within a second.
 #pragma once
 
 #include "app/options.h"
-
-// Exit statuses of the jobs.
-constexpr int EXIT_DIFFERENT = 1;    // --compare: the file and the controller differ
-constexpr int EXIT_USAGE = 2;        // the command line or the file is wrong
-constexpr int EXIT_NO_PORT = 3;      // the port cannot be opened
-constexpr int EXIT_NO_ANSWER = 4;    // not live within 10 s, or a read failed
-constexpr int EXIT_WRITE_FAILED = 5; // a write refused, unanswered or read back different
-constexpr int EXIT_RECORD_FAILED = 6;
+#include "tools/job_context.h"
 
 #include <string>
 

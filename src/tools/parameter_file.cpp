@@ -2,9 +2,10 @@
 
 #include "qentool_version.h"
 #include "tools/catalogue.h"
+#include "tools/safe_files.h"
+#include "ui/entry_check.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,28 +20,14 @@ QString qs(const std::string &text) {
     return QString::fromStdString(text);
 }
 
-// Line and column of a byte offset, for JSON errors.
-std::string position(const QByteArray &text, int offset) {
-    int line = 1, column = 1;
-    for (int i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
-// A JSON number that is a whole number, within int range.
-bool wholeNumber(const QJsonValue &value, long long *out) {
+// A JSON number that is a whole number (of any size).
+bool wholeNumber(const QJsonValue &value, double *out) {
     if (!value.isDouble())
         return false;
     double d = value.toDouble();
-    if (d != std::floor(d) || std::fabs(d) > 1e9)
+    if (!std::isfinite(d) || d != std::floor(d))
         return false;
-    *out = static_cast<long long>(d);
+    *out = d;
     return true;
 }
 
@@ -56,14 +43,14 @@ bool readEntry(const QJsonValue &value, size_t index, std::map<int, size_t> &see
         return false;
     }
     QJsonObject object = value.toObject();
-    long long address = 0, raw = 0;
+    double address = 0, raw = 0;
     if (!wholeNumber(object.value("address"), &address)) {
         *error = entry + ": \"address\" is missing or not a whole number";
         return false;
     }
     RegisterInfo info;
-    if (!FindParameter(static_cast<int>(address), &info)) {
-        *error = entry + ": register " + std::to_string(address) +
+    if (std::fabs(address) > 1e9 || !FindParameter(static_cast<int>(address), &info)) {
+        *error = entry + ": register " + QString::number(address, 'f', 0).toStdString() +
                  " is not a parameter of the controller";
         return false;
     }
@@ -77,9 +64,10 @@ bool readEntry(const QJsonValue &value, size_t index, std::map<int, size_t> &see
         *error = describe(info) + ": \"raw\" is missing or not a whole number";
         return false;
     }
-    if (raw < -32768 || raw > 65535) {
-        *error = describe(info) + ": raw value " + std::to_string(raw) +
-                 " does not fit a register (-32768 to 65535)";
+    // Held to what the register holds, as every write is (a backup never holds more).
+    EntryCheck check = CheckRaw(info.table, info.record, raw);
+    if (!check.ok) {
+        *error = describe(info) + ": " + check.why;
         return false;
     }
     *out = {info.address, static_cast<int>(raw)};
@@ -89,17 +77,21 @@ bool readEntry(const QJsonValue &value, size_t index, std::map<int, size_t> &see
 } // namespace
 
 bool ReadParameterFile(const std::string &path, ParameterFile *file, std::string *error) {
-    QFile in(qs(path));
-    if (!in.open(QIODevice::ReadOnly)) {
-        *error = path + ": " + in.errorString().toStdString();
+    QByteArray text;
+    if (!ReadRegularFile(path, LARGEST_PARAMETER_FILE, &text, error))
         return false;
-    }
-    QByteArray text = in.readAll();
     QJsonParseError parse;
     QJsonDocument document = QJsonDocument::fromJson(text, &parse);
     if (parse.error != QJsonParseError::NoError) {
         *error = path + " is not valid JSON: " + parse.errorString().toStdString() + " at " +
-                 position(text, parse.offset);
+                 TextPosition(text, parse.offset);
+        return false;
+    }
+    std::string key, where;
+    if (DuplicateJsonKey(text, &key, &where)) {
+        // Which of the two would count is a guess no reader should make.
+        *error = path + ": the key \"" + key + "\" appears twice in one object (the second at " +
+                 where + ")";
         return false;
     }
     QJsonObject root = document.object();
@@ -109,14 +101,14 @@ bool ReadParameterFile(const std::string &path, ParameterFile *file, std::string
                  "\", not \"" + PARAMETER_FILE_FORMAT + "\")";
         return false;
     }
-    long long version = 0;
+    double version = 0;
     if (!wholeNumber(root.value("version"), &version) || version < 1) {
         *error = path + ": \"version\" is missing or not a whole number from 1 up";
         return false;
     }
     if (version > PARAMETER_FILE_VERSION) {
         *error = path + " was written by a newer qentool (format version " +
-                 std::to_string(version) + "); this one reads version " +
+                 QString::number(version, 'f', 0).toStdString() + "); this one reads version " +
                  std::to_string(PARAMETER_FILE_VERSION);
         return false;
     }
@@ -129,6 +121,10 @@ bool ReadParameterFile(const std::string &path, ParameterFile *file, std::string
     read.program = root.value("program").toString().toStdString();
     read.port = root.value("port").toString().toStdString();
     QJsonArray registers = root.value("registers").toArray();
+    if (registers.isEmpty()) {
+        *error = path + " holds no registers";
+        return false;
+    }
     std::map<int, size_t> seen;
     for (qsizetype i = 0; i < registers.size(); ++i) {
         SavedRegister saved;
@@ -164,7 +160,10 @@ bool WriteParameterFile(const std::string &path, const std::string &port, std::s
     root["program"] = QString("qentool ") + QENTOOL_VERSION;
     root["port"] = qs(port);
     root["registers"] = registers;
-    QSaveFile out(qs(path));
+    std::string target;
+    if (!SaveTarget(path, &target, error))
+        return false;
+    QSaveFile out(qs(target));
     if (!out.open(QIODevice::WriteOnly)) {
         *error = path + ": " + out.errorString().toStdString();
         return false;

@@ -7,9 +7,9 @@
 //    "registers": [{"address": 2548, "table": 1, "label": "Dc current limited volt",
 //                   "raw": 40, "value": 40, "unit": "V"}, ...]}
 //
-// "raw" is the register's 16-bit content (-32768 to 65535); "value" (raw in the page's
-// units) and "label", "unit", "table" are there for the reader: only "address" and "raw"
-// are read back.
+// "raw" is the register's content as it reads back (-32768 to 32767); "value" (raw in the
+// page's units) and "label", "unit", "table" are there for the reader: only "address" and
+// "raw" are read back. A file may hold some of the parameters only.
 #pragma once
 
 #include <string>
@@ -20,7 +20,7 @@ constexpr int PARAMETER_FILE_VERSION = 1;
 
 struct SavedRegister {
     int address = 0;
-    int raw = 0; // -32768 to 65535
+    int raw = 0; // -32768 to 32767
 };
 
 struct ParameterFile {
@@ -31,11 +31,13 @@ struct ParameterFile {
 };
 
 // Reads and checks the whole file. false, with a message naming the line or the register,
-// for malformed JSON, another format or a newer version, a register that is not a
-// parameter, a raw value outside -32768 to 65535, or a register listed twice.
+// for anything but a regular file of at most 1 MB, malformed JSON, a key twice in one
+// object, another format or a newer version, no registers at all, a register that is not
+// a parameter, a raw value the register cannot hold, or a register listed twice.
 bool ReadParameterFile(const std::string &path, ParameterFile *file, std::string *error);
 
 // Writes the file from the parameter registers' current values (as read from the
 // controller), all at once: a temporary file renamed over the old one, so a crash never
-// leaves half a file.
+// leaves half a file. Only to a regular file (or a new one, or through a link to one).
+// (SaveTarget, tools/safe_files.h, tells before a job starts whether path may be saved to.)
 bool WriteParameterFile(const std::string &path, const std::string &port, std::string *error);

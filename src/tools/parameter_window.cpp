@@ -174,6 +174,9 @@ void ParameterWindow::tablesRead() {
         differ += r.differs;
     std::string summary = std::to_string(differ) + " of " + std::to_string(rows_.size()) +
                           " parameters differ from the file";
+    std::string missing = MissingText(file_);
+    if (!missing.empty()) // a file may hold some of the parameters only
+        summary += "; " + missing + " (left as they are)";
     if (job_ == Job::Restore && differ > 0)
         summary += ". Tick what to restore; the test and command registers (2650-2662) are "
                    "left unticked";

@@ -8,6 +8,7 @@
 #include "tools/catalogue.h"
 #include "tools/link_status.h"
 #include "tools/live_readings.h"
+#include "tools/safe_files.h"
 #include "tools/wall_clock.h"
 #include "ui/panels.h"
 
@@ -79,9 +80,12 @@ std::vector<std::string> Recorder::columns() {
 
 bool Recorder::start(const std::string &path, std::string *error) {
     stop();
-    path_ = path;
-    folder_ = folderOf(path);
-    file_ = std::fopen(path.c_str(), "w");
+    std::string target;
+    if (!SaveTarget(path, &target, error))
+        return false;
+    path_ = target;
+    folder_ = folderOf(target);
+    file_ = std::fopen(target.c_str(), "w");
     if (!file_) {
         *error = path + ": " + std::strerror(errno);
         return false;

@@ -75,14 +75,14 @@ RowMarks::RowMarks() {
 
 void RowMarks::show(Mark &mark, State state, const std::string &text) {
     static const Look looks[] = {
-        {"", ""},               // None
-        {"✎", "#5a5a5a"},       // Edited
-        {"…", "#5a5a5a"},       // Waiting
-        {"…", "#1f4f9f"},       // Sent
-        {"✓", "#1b6e1b"},       // Written
-        {"✗", "#c00000"},       // Refused
-        {"?", "#b05a00"},       // NoAnswer
-        {"✗", "#c00000"},       // NotSent
+        {"", ""},         // None
+        {"✎", "#5a5a5a"}, // Edited
+        {"…", "#5a5a5a"}, // Waiting
+        {"…", "#1f4f9f"}, // Sent
+        {"✓", "#1b6e1b"}, // Written
+        {"✗", "#c00000"}, // Refused
+        {"?", "#b05a00"}, // NoAnswer
+        {"✗", "#c00000"}, // NotSent
     };
     mark.state = state;
     mark.text = text;
@@ -144,8 +144,8 @@ void RowMarks::follow(const WriteEvent &event) {
         break;
     case WriteState::NoAnswer:
         state = State::NoAnswer;
-        text = "No answer" + (event.why.empty() ? "" : ": " + event.why) +
-               "; not known to be written";
+        text =
+            "No answer" + (event.why.empty() ? "" : ": " + event.why) + "; not known to be written";
         break;
     case WriteState::NotSent:
         state = State::NotSent;

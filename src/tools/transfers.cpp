@@ -7,6 +7,8 @@
 #include "tools/catalogue.h"
 #include "tools/link_status.h"
 
+#include <utility>
+
 namespace {
 
 // A table read or a write that has had no outcome by then is given up: the link's own
@@ -43,16 +45,14 @@ bool LiveReadingsComing(std::string *why) {
     return state.live;
 }
 
-TableRead::~TableRead() {
-    for (const Table &t : tables_)
+void TableRead::cancel() {
+    for (Table &t : tables_)
         if (t.ticket)
-            TheLink().withdraw(t.ticket);
+            TheLink().withdraw(std::exchange(t.ticket, 0));
 }
 
 void TableRead::start(uint64_t since) {
-    for (const Table &t : tables_)
-        if (t.ticket)
-            TheLink().withdraw(t.ticket);
+    cancel();
     tables_.clear();
     failure_.clear();
     startedMs_ = MonotonicClockMs();
@@ -137,13 +137,19 @@ std::string WriteOutcome::text() const {
     return {};
 }
 
-RegisterWrites::~RegisterWrites() {
-    for (RequestTicket ticket : tickets_)
+void RegisterWrites::cancel() {
+    for (RequestTicket &ticket : tickets_)
         if (ticket)
-            TheLink().withdraw(ticket);
+            TheLink().withdraw(std::exchange(ticket, 0));
+}
+
+bool RegisterWrites::sentAlready(size_t i) const {
+    return outcomes_[i].result != WriteResult::Pending ||
+           (tickets_[i] && !TheLink().waiting(tickets_[i]));
 }
 
 void RegisterWrites::start(const std::vector<SavedRegister> &writes) {
+    cancel();
     outcomes_.clear();
     tickets_.clear();
     startedMs_ = MonotonicClockMs();

@@ -21,7 +21,12 @@ bool LiveReadingsComing(std::string *why);
 // A fresh read of all six parameter tables.
 class TableRead {
   public:
-    ~TableRead();
+    TableRead() = default;
+    TableRead(const TableRead &) = delete;
+    TableRead &operator=(const TableRead &) = delete;
+    ~TableRead() { cancel(); }
+    // What was asked and not yet answered is not wanted any more.
+    void cancel();
     // Reads accepted after the journal entry since count as fresh (0: all this run): only
     // the tables without one are asked for again.
     void start(uint64_t since);
@@ -61,11 +66,18 @@ struct WriteOutcome {
 // Register writes through the link's queue, one request each, in order.
 class RegisterWrites {
   public:
-    ~RegisterWrites();
+    RegisterWrites() = default;
+    RegisterWrites(const RegisterWrites &) = delete;
+    RegisterWrites &operator=(const RegisterWrites &) = delete;
+    ~RegisterWrites() { cancel(); }
     void start(const std::vector<SavedRegister> &writes);
     bool poll();
+    // The writes still waiting are not sent; one on the line is not waited for.
+    void cancel();
     const std::vector<WriteOutcome> &outcomes() const { return outcomes_; }
     int done() const;
+    // Whether write i has gone out to the controller (its outcome may still be pending).
+    bool sentAlready(size_t i) const;
 
   private:
     std::vector<WriteOutcome> outcomes_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -30,6 +31,31 @@ std::vector<ComparedRegister> CompareWithController(const ParameterFile &file) {
         return a.differs != b.differs ? a.differs : a.info.address < b.info.address;
     });
     return rows;
+}
+
+std::vector<RegisterInfo> MissingFromFile(const ParameterFile &file) {
+    std::vector<RegisterInfo> missing;
+    for (const RegisterInfo &info : ParameterCatalogue()) {
+        bool held = false;
+        for (const SavedRegister &saved : file.registers)
+            held = held || saved.address == info.address;
+        if (!held)
+            missing.push_back(info);
+    }
+    std::sort(missing.begin(), missing.end(),
+              [](const RegisterInfo &a, const RegisterInfo &b) { return a.address < b.address; });
+    return missing;
+}
+
+std::string MissingText(const ParameterFile &file) {
+    std::vector<RegisterInfo> missing = MissingFromFile(file);
+    if (missing.empty())
+        return {};
+    std::string text = "the file lacks " + std::to_string(missing.size()) + " of the " +
+                       std::to_string(ParameterCatalogue().size()) + " parameters: ";
+    for (size_t i = 0; i < missing.size(); ++i)
+        text += (i ? ", " : "") + std::to_string(missing[i].address) + " " + missing[i].label;
+    return text;
 }
 
 void Restore::start(const std::vector<ComparedRegister> &chosen, bool store) {
@@ -62,20 +88,39 @@ bool Restore::poll() {
     case Phase::Verifying: {
         if (!readBack_.poll())
             return false;
+        // Each register is judged by what the controller holds now: a write whose answer
+        // was spoiled or lost may well have landed, and one read back different did not.
         for (size_t i = 0; i < lines_.size(); ++i) {
             Line &line = lines_[i];
-            if (writes_.outcomes()[i].result != WriteResult::Written)
-                continue;
+            const WriteOutcome &write = writes_.outcomes()[i];
             if (!readBack_.ok()) {
-                line.outcome = "written, not read back: " + readBack_.failure();
+                if (write.result == WriteResult::Written)
+                    line.outcome = "written, not read back: " + readBack_.failure();
                 continue;
             }
             int now = static_cast<int>(line.reg.info.item->value);
             line.verified = sameWord(now, line.reg.fileRaw);
-            line.outcome = line.verified
-                               ? "written and verified"
-                               : "read back different: " + line.reg.info.displayText(now) +
-                                     ", not " + line.reg.info.displayText(line.reg.fileRaw);
+            if (!line.verified) {
+                if (write.result == WriteResult::Written)
+                    line.outcome = "read back different: " + line.reg.info.displayText(now) +
+                                   ", not " + line.reg.info.displayText(line.reg.fileRaw);
+                continue;
+            }
+            switch (write.result) {
+            case WriteResult::Written:
+                line.outcome = "written and verified";
+                break;
+            case WriteResult::Spoiled:
+                line.outcome = "written (echo spoiled), verified";
+                break;
+            case WriteResult::NoAnswer:
+            case WriteResult::Lost:
+                line.outcome = "written (no echo came), verified";
+                break;
+            default:
+                line.outcome += "; the controller holds the file's value all the same";
+                break;
+            }
         }
         if (store_ && allVerified()) {
             storeWrite_.start({{PARAMETER_STORE_REGISTER, 1}});
@@ -99,6 +144,32 @@ bool Restore::poll() {
         return true;
     }
     return true;
+}
+
+void Restore::abandon() {
+    if (phase_ == Phase::Done)
+        return;
+    if (phase_ == Phase::Writing) {
+        writes_.poll();
+        for (size_t i = 0; i < lines_.size(); ++i) {
+            const WriteOutcome &write = writes_.outcomes()[i];
+            lines_[i].outcome = write.result == WriteResult::Pending
+                                    ? (writes_.sentAlready(i)
+                                           ? "sent as the job was stopped: not known to be written"
+                                           : "not sent: the job was stopped")
+                                    : write.text() + " (not read back: the job was stopped)";
+        }
+    } else {
+        for (Line &line : lines_)
+            if (!line.verified)
+                line.outcome += " (not read back: the job was stopped)";
+    }
+    if (store_)
+        storeOutcome_ = "not stored: the job was stopped";
+    writes_.cancel(); // whatever still waits is not sent
+    readBack_.cancel();
+    storeWrite_.cancel();
+    phase_ = Phase::Done;
 }
 
 std::string Restore::progress() const {

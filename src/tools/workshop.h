@@ -24,6 +24,11 @@ struct ComparedRegister {
 // The file's registers against the values the tables hold (just read from the
 // controller): differences first, then the rest, each group in register order.
 std::vector<ComparedRegister> CompareWithController(const ParameterFile &file);
+// The parameters a file does not hold (a file may hold some only), in register order.
+std::vector<RegisterInfo> MissingFromFile(const ParameterFile &file);
+// "the file lacks 2 of the 70 parameters: 2548 Dc current limited volt, 2549 Lack volt";
+// "" when it holds them all.
+std::string MissingText(const ParameterFile &file);
 
 // Restore: the chosen registers written, all six tables read back, each register
 // reported; then, if asked for and every register was verified, the parameter store.
@@ -32,11 +37,14 @@ class Restore {
     void start(const std::vector<ComparedRegister> &chosen, bool store);
     // true once everything has an outcome.
     bool poll();
+    // Stops where it stands (asked to end): what waits is not sent, the write on the line
+    // is not waited for, nothing is stored. Each line says what became of it.
+    void abandon();
 
     struct Line {
         ComparedRegister reg;
-        std::string outcome; // "written and verified", "refused by the controller (...)", ...
-        bool verified = false;
+        std::string outcome;   // "written and verified", "refused by the controller (...)", ...
+        bool verified = false; // read back holding the file's value
     };
     const std::vector<Line> &lines() const { return lines_; }
     bool allVerified() const;

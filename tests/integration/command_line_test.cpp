@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -23,8 +26,8 @@ struct JobRun {
     std::string output; // standard output and error together
 };
 
-// Runs qentool with args, no display at all, and waits for it.
-JobRun qentool(const std::vector<std::string> &args, const std::string &outputPath) {
+// Starts qentool with args, no display at all, its output into outputPath; its pid.
+pid_t startQentool(const std::vector<std::string> &args, const std::string &outputPath) {
     std::vector<std::string> all = {QENTOOL_PATH};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char *> argv;
@@ -48,17 +51,28 @@ JobRun qentool(const std::vector<std::string> &args, const std::string &outputPa
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     pid_t pid = -1;
+    if (posix_spawn(&pid, all[0].c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Waits for a qentool started so, and what it said.
+JobRun finish(pid_t pid, const std::string &outputPath) {
     JobRun run;
-    if (posix_spawn(&pid, all[0].c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+    if (pid > 0) {
         int status = 0;
         waitpid(pid, &status, 0);
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    posix_spawn_file_actions_destroy(&actions);
     QFile out(QString::fromStdString(outputPath));
     out.open(QIODevice::ReadOnly);
     run.output = out.readAll().toStdString();
     return run;
+}
+
+JobRun qentool(const std::vector<std::string> &args, const std::string &outputPath) {
+    return finish(startQentool(args, outputPath), outputPath);
 }
 
 class CommandLine : public ::testing::Test {
@@ -137,7 +151,21 @@ TEST_F(CommandLine, FailuresEndWithTheirStatusAndSayWhy) {
          2,
          "register 2550 (Over volt): raw value 70000 does not fit"},
         {{"--port", file("no-such-tty"), "--backup", file("x.json")}, 3, "cannot open "},
+        // Checked before the port is opened: no port needed to be told.
+        {{"--port", file("no-such-tty"), "--compare", file("bad.json")}, 2, "does not fit"},
+        {{"--port", port, "--compare", file("fifo")}, 2, "is a FIFO (named pipe), not a"},
+        {{"--port", port, "--restore", "/dev/zero"}, 2, "/dev/zero is a device"},
+        {{"--port", port, "--backup", file("fifo")}, 2, "only a regular file is saved to"},
+        {{"--port", port, "--record", file("fifo"), "--seconds", "1"}, 2, "is a FIFO"},
+        {{"--port", port, "--set", "2609=11"},
+         2,
+         "2609 Throttle max volt: 11 V does not fit this register: -5.00 to 5.00 V; nothing "
+         "sent"},
+        {{"--port", port, "--set", "hall fixed angle=400"}, 2, "outside this parameter's range"},
+        {{"--port", port, "--get", "测试给定电压VD"}, 2, "names 2 registers"},
+        {{"--port", port, "--get", "2563"}, 2, "no register 2563"},
     };
+    mkfifo(file("fifo").c_str(), 0600);
     for (const auto &c : cases) {
         JobRun r = run(c.args);
         SCOPED_TRACE(c.says);
@@ -145,11 +173,88 @@ TEST_F(CommandLine, FailuresEndWithTheirStatusAndSayWhy) {
         EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
     }
     EXPECT_EQ(sim->writesTo(2550), 0); // nothing written from a bad file
+    EXPECT_EQ(sim->writesTo(2609), 0); // nor a value that does not fit
+    EXPECT_FALSE(sim->unlocked());     // nothing sent at all, not even the password
     sim->setFault(qensim::Fault::Silent);
     JobRun silent = run({"--port", port, "--backup", file("x.json")});
     EXPECT_EQ(silent.status, 4) << silent.output;
     EXPECT_NE(silent.output.find("does not answer within 10 s"), std::string::npos);
     EXPECT_FALSE(QFile::exists(dir.filePath("x.json")));
+}
+
+// A job whose port is lost says so at once and ends with status 4; a recording keeps its
+// rows and counts them.
+TEST_F(CommandLine, ALostPortEndsTheJob) {
+    std::string out = file("lost.txt");
+    pid_t pid = startQentool(
+        {"--port", sim->devicePath(), "--fast", "--record", file("ride.csv"), "--seconds", "30"},
+        out);
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 200 && sim->requestsSeen() < 40; ++i)
+        usleep(50000);
+    auto pulled = std::chrono::steady_clock::now();
+    sim->unplug();
+    JobRun lost = finish(pid, out);
+    EXPECT_LT(std::chrono::steady_clock::now() - pulled, std::chrono::seconds(2));
+    EXPECT_EQ(lost.status, 4) << lost.output;
+    EXPECT_NE(lost.output.find("the port was lost"), std::string::npos) << lost.output;
+    EXPECT_NE(lost.output.find("Recorded "), std::string::npos) << lost.output;
+}
+
+// One parameter, in the page's units, both ways.
+TEST_F(CommandLine, GetAndSetOneParameter) {
+    std::string port = sim->devicePath();
+    JobRun set = run({"--port", port, "--set", " THROTTLE max volt =3.2"});
+    EXPECT_EQ(set.status, 0) << set.output;
+    EXPECT_NE(set.output.find("2609 Throttle max volt = 3.20 V written (raw 20970)"),
+              std::string::npos)
+        << set.output;
+    EXPECT_EQ(sim->reg(2609), 20970);
+    JobRun get = run({"--port", port, "--get", "2609"});
+    EXPECT_EQ(get.status, 0) << get.output;
+    EXPECT_NE(get.output.find("2609 Throttle max volt = 3.20 V (raw 20970)"), std::string::npos)
+        << get.output;
+    sim->refuseWrites(2609);
+    JobRun refused = run({"--port", port, "--set", "2609=1"});
+    EXPECT_EQ(refused.status, 5) << refused.output;
+    EXPECT_NE(refused.output.find("refused by the controller (illegal data value)"),
+              std::string::npos)
+        << refused.output;
+}
+
+// SIGINT or SIGTERM ends a job within a second and says so; a recording keeps every row
+// written so far, each of them whole.
+TEST_F(CommandLine, AskedToEndItEndsAtOnce) {
+    std::string port = sim->devicePath(), out = file("interrupted.txt");
+    pid_t pid = startQentool(
+        {"--port", port, "--fast", "--record", file("ride.csv"), "--seconds", "30"}, out);
+    ASSERT_GT(pid, 0);
+    QFile csv(dir.filePath("ride.csv"));
+    auto rows = [&] {
+        QFile f(dir.filePath("ride.csv"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
+    };
+    for (int i = 0; i < 200 && rows() < 10; ++i)
+        usleep(50000);
+    ASSERT_GE(rows(), 10);
+    auto asked = std::chrono::steady_clock::now();
+    kill(pid, SIGINT);
+    JobRun stopped = finish(pid, out);
+    auto took = std::chrono::steady_clock::now() - asked;
+    EXPECT_LT(took, std::chrono::seconds(1));
+    EXPECT_EQ(stopped.status, 130) << stopped.output;
+    EXPECT_NE(stopped.output.find("Stopped after "), std::string::npos) << stopped.output;
+    EXPECT_NE(stopped.output.find("stopped by SIGINT"), std::string::npos) << stopped.output;
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = csv.readAll().split('\n');
+    ASSERT_TRUE(lines.back().isEmpty()); // the last row ends with its line end
+    lines.removeLast();
+    int columns = static_cast<int>(lines.front().count(',')); // the header's
+    for (const QByteArray &line : lines)
+        EXPECT_EQ(line.count(','), columns) << line.toStdString();
+    EXPECT_NE(stopped.output.find("recorded " + std::to_string(lines.size() - 1) + " readings"),
+              std::string::npos)
+        << stopped.output;
 }
 
 } // namespace

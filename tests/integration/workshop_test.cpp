@@ -1,6 +1,7 @@
 // The workshop's jobs against the simulator: backup, compare and restore on the real
 // engine; the recorder's rows; and the command-line modes as the program runs them.
 #include "journal/link_journal.h"
+#include "serial/fast_live_data.h"
 #include "support/simulator_link.h"
 #include "tools/recorder.h"
 #include "tools/workshop.h"
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <map>
+#include <sys/resource.h>
 
 namespace {
 
@@ -112,6 +115,46 @@ TEST_F(Workshop, BackupCompareRestore) {
     EXPECT_TRUE(differing(file).empty());
 }
 
+// With every echo spoiled, a restore still judges each register by what the controller
+// holds: a write whose echo was spoiled is verified by its read-back.
+TEST_F(Workshop, RestoreJudgesByTheReadBack) {
+    SetFastLiveData(true); // the rhythm is not what is tested here
+    connect();
+    ASSERT_TRUE(waitFor([] { return ControllerAnswers(nullptr); }));
+    readTables();
+    std::string error;
+    ASSERT_TRUE(WriteParameterFile(path("backup.json"), sim->devicePath(), &error)) << error;
+    ParameterFile file;
+    ASSERT_TRUE(ReadParameterFile(path("backup.json"), &file, &error)) << error;
+    for (int address : {2549, 2550, 2609, 2610})
+        sim->setReg(address, static_cast<uint16_t>(sim->reg(address) + 3));
+    readTables();
+    std::vector<ComparedRegister> chosen;
+    for (const ComparedRegister &r : CompareWithController(file))
+        if (r.differs)
+            chosen.push_back(r);
+    ASSERT_EQ(chosen.size(), 4u);
+    // Every echo spoiled; the line sound again for the read-back.
+    sim->setFault(qensim::Fault::Corrupt);
+    Restore restore;
+    restore.start(chosen, false);
+    ASSERT_TRUE(waitFor([&] {
+        bool done = restore.poll();
+        if (restore.progress().rfind("reading back", 0) == 0)
+            sim->setFault(qensim::Fault::None);
+        return done;
+    }));
+    int spoiled = 0;
+    for (const Restore::Line &line : restore.lines()) {
+        SCOPED_TRACE(line.reg.info.address);
+        EXPECT_TRUE(line.verified) << line.outcome;
+        spoiled += line.outcome == "written (echo spoiled), verified";
+    }
+    EXPECT_EQ(spoiled, 4);
+    readTables();
+    EXPECT_TRUE(differing(file).empty());
+}
+
 // Every row of the recording: as many fields as the header, the live values as the
 // controller holds them, in the main window's units.
 TEST_F(Workshop, RecorderRowsMatchTheController) {
@@ -165,8 +208,20 @@ TEST_F(Workshop, RecorderStopsWhenItsFileCannotTakeARow) {
     ASSERT_TRUE(waitFor([] { return ControllerAnswers(nullptr); }));
     Recorder recorder;
     std::string error;
+    // A device is no file to record to; a file that cannot grow (the disk full, or here a
+    // limit on this process's file sizes) stops the recording with the system's reason.
     EXPECT_FALSE(recorder.start("/dev/full", &error));
-    EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+    EXPECT_NE(error.find("/dev/full is a device"), std::string::npos) << error;
+    EXPECT_FALSE(recorder.recording());
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit unlimited{};
+    getrlimit(RLIMIT_FSIZE, &unlimited);
+    rlimit small{100, unlimited.rlim_max}; // the soft limit only: it can be raised again
+    setrlimit(RLIMIT_FSIZE, &small);
+    bool started = recorder.start(path("full.csv"), &error);
+    EXPECT_TRUE(!started || waitFor([&] { return !recorder.update(&error); })) << error;
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+    EXPECT_NE(error.find("File too large"), std::string::npos) << error;
     EXPECT_FALSE(recorder.recording());
 
     QDir sub(dir.filePath("stick"));

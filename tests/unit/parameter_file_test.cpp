@@ -4,17 +4,20 @@
 #include "support/headless_system.h"
 #include "tools/catalogue.h"
 #include "tools/parameter_file.h"
+#include "tools/safe_files.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -91,11 +94,21 @@ TEST_F(ParameterFiles, BadFilesAreRefusedWithTheirReason) {
          "entry 2: register 2563 is not a parameter"},
         {"the live data is no parameter", file(entry("2749", "1")),
          "register 2749 is not a parameter"},
-        {"a raw value above 65535", file(entry("2560", "70000")),
-         "register 2560 (Limit dc current): raw value 70000 does not fit"},
+        {"a raw value above 32767 (it would read back negative)", file(entry("2560", "32768")),
+         "register 2560 (Limit dc current): raw value 32768 does not fit this register"},
         {"a raw value below -32768", file(entry("2560", "-32769")),
          "raw value -32769 does not fit"},
+        {"a huge raw value is too big, not fractional", file(entry("2560", "1e10")),
+         "raw value 10000000000 does not fit"},
         {"a raw value that is not whole", file(entry("2560", "12.5")), "not a whole number"},
+        {"no registers at all", file(""), "holds no registers"},
+        {"a key twice: which one counts is nobody's guess",
+         file("{\"address\": 2560, \"raw\": 99999999, \"raw\": 5}"),
+         "the key \"raw\" appears twice in one object (the second at line 2"},
+        {"a key twice in the file's own object",
+         "{\"format\": \"qentool-parameters\", \"version\": 1, \"version\": 1, "
+         "\"registers\": []}",
+         "the key \"version\" appears twice"},
         {"a register listed twice",
          file(entry("2609", "1") + "," + entry("2550", "2") + "," + entry("2609", "3")),
          "register 2609 (Throttle max volt) is listed twice (entries 1 and 3)"},
@@ -109,15 +122,78 @@ TEST_F(ParameterFiles, BadFilesAreRefusedWithTheirReason) {
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         EXPECT_EQ(read.port, "untouched"); // nothing taken from a bad file
     }
+    // What is not a regular file is not read at all, and nothing waits for it.
+    mkfifo(path("fifo").c_str(), 0600);
+    QDir(dir.path()).mkdir("folder");
+    write("large.json", QByteArray(LARGEST_PARAMETER_FILE + 1, ' '));
+    const struct {
+        std::string path;
+        const char *message;
+    } notFiles[] = {
+        {path("missing.json"), "No such file"},
+        {path("fifo"), "is a FIFO (named pipe), not a parameter file"},
+        {"/dev/zero", "is a device, not a parameter file"},
+        {path("folder"), "is a directory, not a parameter file"},
+        {path("large.json"), "too large for a parameter file (at most 1024 kB)"},
+    };
+    for (const auto &c : notFiles) {
+        SCOPED_TRACE(c.path);
+        std::string error;
+        ParameterFile read;
+        EXPECT_FALSE(ReadParameterFile(c.path, &read, &error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+    // The edge values fit, and a file of some parameters only is one.
     std::string error;
     ParameterFile read;
-    EXPECT_FALSE(ReadParameterFile(path("missing.json"), &read, &error));
-    EXPECT_NE(error.find("missing.json"), std::string::npos);
-    // The edge values fit.
     EXPECT_TRUE(ReadParameterFile(
-        write("edges.json", file(entry("2560", "65535") + "," + entry("2561", "-32768"))), &read,
+        write("edges.json", file(entry("2560", "32767") + "," + entry("2561", "-32768"))), &read,
         &error))
         << error;
+    EXPECT_EQ(read.registers.size(), 2u);
+}
+
+// A save goes to a regular file only: a new one, one already there, or the one a link
+// points at (the link stays). Anything else is refused before anything is written.
+TEST_F(ParameterFiles, SavedOnlyToARegularFile) {
+    mkfifo(path("fifo").c_str(), 0600);
+    QDir(dir.path()).mkdir("folder");
+    write("old.json", "old");
+    QFile::link(QString::fromStdString(path("old.json")),
+                QString::fromStdString(path("link.json")));
+    QFile::link(QString::fromStdString(path("nothing")), QString::fromStdString(path("dangling")));
+    struct Case {
+        std::string path;
+        bool taken;
+        std::string target; // where it is written
+        const char *message;
+    };
+    const Case cases[] = {
+        {path("new.json"), true, path("new.json"), ""},
+        {path("old.json"), true, path("old.json"), ""},
+        {path("link.json"), true, path("old.json"), ""},
+        {path("fifo"), false, "", "is a FIFO (named pipe): only a regular file is saved to"},
+        {"/dev/null", false, "", "is a device: only a regular file is saved to"},
+        {path("folder"), false, "", "is a directory"},
+        {path("dangling"), false, "", "a symbolic link to a file that does not exist"},
+        {path("no/such/folder.json"), false, "", "does not exist"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string target, error;
+        EXPECT_EQ(SaveTarget(c.path, &target, &error), c.taken) << error;
+        if (c.taken)
+            EXPECT_EQ(target, c.target);
+        else
+            EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+    std::string error;
+    ASSERT_TRUE(WriteParameterFile(path("link.json"), "port", &error)) << error;
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(path("link.json"))).isSymLink());
+    ParameterFile read;
+    EXPECT_TRUE(ReadParameterFile(path("old.json"), &read, &error)) << error;
+    EXPECT_FALSE(WriteParameterFile(path("fifo"), "port", &error));
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(path("fifo"))).exists()); // left as it was
 }
 
 } // namespace

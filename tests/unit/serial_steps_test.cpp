@@ -410,8 +410,9 @@ TEST_F(FastSerialSteps, RepliesEndAsSoonAsTheyAreWhole) {
         EXPECT_LE(o.endedAfterMs, c.maxMs);
         EXPECT_EQ(o.last.event, c.event);
         EXPECT_EQ(o.last.length, c.length);
-        if (c.event == JournalEvent::Reply)
+        if (c.event == JournalEvent::Reply) {
             EXPECT_EQ(o.last.result, c.result);
+        }
         EXPECT_EQ(dataItemOR[0].value, c.result == UNPACK_READ_STORED ? 900 : 0);
         // The loop waits on the port between its steps: a few passes, never a busy loop.
         EXPECT_LE(o.passes, 2 + o.endedAfterMs / 10);

@@ -141,7 +141,7 @@ std::string RS232OpenFailureText(int port, int status) {
     std::string device = SerialDeviceForPort(port);
     if (device.empty())
         return "No serial device is connected for this port. Plug in the USB-serial adapter "
-               "and open this panel again.";
+               "and open the port again.";
     std::string text = device + ": " + RS232ErrorText(status) + ".";
     SerialBackend *b = CurrentSerialBackend();
     std::string advice = b ? b->openAdvice(status, device) : std::string();

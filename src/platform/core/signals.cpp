@@ -2,6 +2,7 @@
 // into a call of the termination handler on the UI thread.
 #include "core.h"
 
+#include <atomic>
 #include <csignal>
 #include <unistd.h>
 
@@ -10,11 +11,12 @@ using namespace platform;
 namespace {
 
 std::function<void()> terminationHandler;
+std::atomic<int> lastSignal{0};
 int signalPipe[2] = {-1, -1};
 std::thread *signalWatcher = nullptr; // never destroyed at exit while it runs
 
-void onSignal(int) {
-    char byte = 1;
+void onSignal(int number) {
+    char byte = static_cast<char>(number);            // SIGINT, SIGTERM: never 0
     ssize_t ignored = write(signalPipe[1], &byte, 1); // async-signal-safe
     (void)ignored;
 }
@@ -25,6 +27,7 @@ void watchSignals() {
         ssize_t n = read(signalPipe[0], &byte, 1);
         if (n <= 0 || byte == 0)
             return; // pipe closed or shutdown byte
+        lastSignal = byte;
         PostToUserInterface([] {
             if (terminationHandler)
                 terminationHandler();
@@ -66,6 +69,10 @@ void platform::RemoveSignalHandlers() {
 
 void platform::ResetTerminationHandler() {
     terminationHandler = nullptr;
+}
+
+int TerminationSignal() {
+    return lastSignal;
 }
 
 void SetTerminationHandler(std::function<void()> handler) {

@@ -121,3 +121,5 @@ void SetPopupHandler(PopupHandler handler);
 
 // Called on the UI thread when SIGINT or SIGTERM arrives.
 void SetTerminationHandler(std::function<void()> handler);
+// Which of the two arrived last (SIGINT, SIGTERM); 0 before either.
+int TerminationSignal();

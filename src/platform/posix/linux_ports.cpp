@@ -160,7 +160,7 @@ std::string holderAdvice(const std::string &device) {
     for (size_t i = 0; i < holders.size(); ++i)
         text +=
             (i ? ", " : " ") + holders[i].name + " (pid " + std::to_string(holders[i].pid) + ")";
-    text += ". Close it, then press Configure again.";
+    text += ". Close it, then open the port again.";
     for (const auto &holder : holders)
         if (holder.name == "ModemManager")
             text += "\nModemManager probes every new adapter; "

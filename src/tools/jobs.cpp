@@ -1,0 +1,263 @@
+#include "tools/jobs.h"
+
+#include "platform/runtime.h"
+#include "registers/scaling.h"
+#include "serial/link.h"
+#include "tools/recorder.h"
+#include "tools/safe_files.h"
+#include "tools/transfers.h"
+#include "tools/workshop.h"
+#include "ui/entry_check.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+int readTables() {
+    Say("Reading the six parameter tables from the controller ...");
+    TableRead read;
+    read.start(0); // the reads made since the program started are fresh ones
+    if (int status = RunToEnd(read))
+        return status;
+    if (!read.ok())
+        return Fail(EXIT_NO_ANSWER, "reading the parameters failed: " + read.failure());
+    return 0;
+}
+
+std::string valueLine(const ComparedRegister &r) {
+    return std::to_string(r.info.address) + " " + r.info.label + ": file " +
+           r.info.displayText(r.fileRaw) + ", controller " + r.info.displayText(r.controllerRaw);
+}
+
+std::string restoreProgress(const Restore &r) {
+    return r.progress();
+}
+
+// Reads the table that holds the register (as a tab change reads a page): 0, or the
+// failure's status.
+int readTableOf(const RegisterInfo &info) {
+    const DataTable &table = info.table == 0 ? allTables[0] : parameterTables[info.table - 1];
+    RequestTicket ticket =
+        TheLink().submit(LinkRequest::read(table.items[0].address, table.count));
+    for (;;) {
+        if (std::optional<RequestOutcome> o = TheLink().takeOutcome(ticket)) {
+            if (o->reason == OutcomeReason::Accepted)
+                return 0;
+            return Fail(EXIT_NO_ANSWER, "reading " + std::to_string(info.address) + " " +
+                                            info.label + " failed: " + o->text);
+        }
+        std::string why;
+        if (JobStopped()) {
+            TheLink().withdraw(ticket);
+            return StoppedStatus();
+        }
+        if (JobPortLost(&why)) {
+            TheLink().withdraw(ticket);
+            return Fail(EXIT_NO_ANSWER, "the port was lost: " + why);
+        }
+        JobPause(20);
+    }
+}
+
+std::string rawText(double raw) {
+    return std::to_string(static_cast<int>(raw));
+}
+
+} // namespace
+
+int PrepareJob(JobContext &job) {
+    const AppOptions &o = job.options;
+    std::string error, target;
+    switch (o.job) {
+    case Job::Compare:
+    case Job::Restore:
+        if (!ReadParameterFile(o.file, &job.file, &error))
+            return Fail(EXIT_USAGE, error);
+        return 0;
+    case Job::Backup:
+    case Job::Record:
+        if (!SaveTarget(o.file, &target, &error))
+            return Fail(EXIT_USAGE, "cannot save there: " + error);
+        return 0;
+    case Job::Get:
+        if (!FindRegister(o.file, false, &job.target, &error))
+            return Fail(EXIT_USAGE, error);
+        return 0;
+    case Job::Set: {
+        std::string name = o.file.substr(0, o.file.rfind('='));
+        std::string value = o.file.substr(o.file.rfind('=') + 1);
+        if (!FindRegister(name, true, &job.target, &error))
+            return Fail(EXIT_USAGE, error);
+        char *end = nullptr;
+        job.value = std::strtod(value.c_str(), &end);
+        if (value.empty() || !end || *end != '\0')
+            return Fail(EXIT_USAGE, "\"" + value + "\" is not a number; nothing sent");
+        EntryCheck check = CheckEntry(job.target.table, job.target.record, job.value);
+        if (!check.ok)
+            return Fail(EXIT_USAGE, std::to_string(job.target.address) + " " + job.target.label +
+                                        ": " + check.why + "; nothing sent");
+        return 0;
+    }
+    case Job::None:
+        break;
+    }
+    return 0;
+}
+
+int BackupJob(JobContext &job) {
+    if (int status = readTables()) {
+        if (status == StoppedStatus())
+            Say("Stopped: nothing saved, " + job.options.file + " is as it was");
+        return status;
+    }
+    std::string error;
+    if (!WriteParameterFile(job.options.file, job.device, &error))
+        return Fail(EXIT_USAGE, "cannot save: " + error);
+    Say("Saved " + std::to_string(ParameterCatalogue().size()) + " parameters to " +
+        job.options.file);
+    return 0;
+}
+
+int CompareJob(JobContext &job) {
+    if (int status = readTables())
+        return status;
+    int differ = 0;
+    std::vector<ComparedRegister> rows = CompareWithController(job.file);
+    for (const ComparedRegister &r : rows)
+        if (r.differs) {
+            ++differ;
+            Say("differs: " + valueLine(r));
+        }
+    std::string missing = MissingText(job.file);
+    if (!missing.empty())
+        Say("Not compared: " + missing);
+    Say(std::to_string(differ) + " of " + std::to_string(rows.size()) +
+        " parameters differ from " + job.options.file);
+    return differ ? EXIT_DIFFERENT : 0;
+}
+
+int RestoreJob(JobContext &job) {
+    if (int status = readTables())
+        return status;
+    std::vector<ComparedRegister> chosen;
+    for (const ComparedRegister &r : CompareWithController(job.file)) {
+        if (r.differs && IsTestOrCommandRegister(r.info.address))
+            Say("left alone (test or command register): " + valueLine(r));
+        else if (r.differs)
+            chosen.push_back(r);
+    }
+    std::string missing = MissingText(job.file);
+    if (!missing.empty())
+        Say("Left as they are: " + missing);
+    if (chosen.empty()) {
+        Say(std::string("Nothing to restore: the controller holds the file's values") +
+            (job.options.store ? "; nothing stored" : ""));
+        return 0;
+    }
+    Restore restore;
+    restore.start(chosen, job.options.store);
+    int ended = RunToEnd(restore, restoreProgress);
+    if (ended != 0)
+        restore.abandon();
+    int verified = 0;
+    for (const Restore::Line &line : restore.lines()) {
+        Say(std::to_string(line.reg.info.address) + " " + line.reg.info.label + " = " +
+            line.reg.info.displayText(line.reg.fileRaw) + ": " + line.outcome);
+        verified += line.verified;
+    }
+    if (!restore.storeOutcome().empty())
+        Say(restore.storeOutcome());
+    Say((ended == StoppedStatus() ? "Stopped: restored " : "Restored ") +
+        std::to_string(verified) + " of " + std::to_string(chosen.size()) + " registers from " +
+        job.options.file);
+    if (ended != 0)
+        return ended;
+    bool stored = !job.options.store || restore.storeOutcome().rfind("stored", 0) == 0;
+    return restore.allVerified() && stored ? 0 : EXIT_WRITE_FAILED;
+}
+
+int RecordJob(JobContext &job) {
+    const AppOptions &o = job.options;
+    Recorder recorder;
+    std::string error;
+    if (!recorder.start(o.file, &error))
+        return Fail(EXIT_RECORD_FAILED, error);
+    Say("Recording the live data to " + o.file + " for " + ShortNumber(o.seconds) + " s ...");
+    bool terminal = isatty(STDOUT_FILENO);
+    long long start = MonotonicClockMs();
+    long long end = start + static_cast<long long>(o.seconds * 1000);
+    long long shownAt = 0;
+    int status = 0;
+    std::string why;
+    while (MonotonicClockMs() < end) {
+        JobPause(50);
+        if (!recorder.update(&error))
+            return Fail(EXIT_RECORD_FAILED, error);
+        if (JobStopped()) {
+            status = StoppedStatus();
+            break;
+        }
+        if (JobPortLost(&why)) {
+            status = Fail(EXIT_NO_ANSWER, "the port was lost: " + why);
+            break;
+        }
+        long long now = MonotonicClockMs();
+        if (terminal && now - shownAt >= 1000) { // progress for the one watching
+            shownAt = now;
+            std::printf("\r%llu rows, %lld s left   ",
+                        static_cast<unsigned long long>(recorder.rows()), (end - now + 999) / 1000);
+            std::fflush(stdout);
+        }
+    }
+    recorder.update(&error);
+    if (terminal)
+        std::printf("\n");
+    std::string rows = std::to_string(recorder.rows()) + " readings to " + o.file;
+    if (status == StoppedStatus())
+        Say("Stopped after " + ShortNumber((MonotonicClockMs() - start) / 1000.0) +
+            " s: recorded " + rows);
+    else
+        Say("Recorded " + rows);
+    return status;
+}
+
+int GetJob(JobContext &job) {
+    const RegisterInfo &info = job.target;
+    if (int status = readTableOf(info))
+        return status;
+    double raw = info.item->value;
+    Say(std::to_string(info.address) + " " + info.label + " = " + info.displayText(raw) +
+        " (raw " + rawText(raw) + ")");
+    return 0;
+}
+
+int SetJob(JobContext &job) {
+    const RegisterInfo &info = job.target;
+    EntryCheck check = CheckEntry(info.table, info.record, job.value);
+    RegisterWrites write;
+    write.start({{info.address, static_cast<int>(TruncatedInt(check.raw))}});
+    if (int status = RunToEnd(write)) {
+        if (status == StoppedStatus())
+            Say(std::string("Stopped: ") + (write.sentAlready(0)
+                                                 ? "the write went out, its answer not awaited"
+                                                 : "nothing sent"));
+        return status;
+    }
+    const WriteOutcome &outcome = write.outcomes()[0];
+    std::string name = std::to_string(info.address) + " " + info.label;
+    if (outcome.result != WriteResult::Written)
+        return Fail(EXIT_WRITE_FAILED, name + " = " + EntryText(info.table, info.record,
+                                                                job.value) +
+                                           ": " + outcome.text());
+    if (int status = readTableOf(info))
+        return status;
+    double now = info.item->value;
+    if (TruncatedInt(now) != static_cast<int16_t>(TruncatedInt(check.raw)))
+        return Fail(EXIT_WRITE_FAILED, name + ": written, but reads back " +
+                                           info.displayText(now) + " (raw " + rawText(now) + ")");
+    Say(name + " = " + info.displayText(now) + " written (raw " + rawText(now) + ")" +
+        (check.note.empty() ? "" : "; " + check.note));
+    return 0;
+}
