@@ -16,6 +16,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-20}
 ./scripts/build.sh build >/dev/null
 dir=$(mktemp -d)
+export XDG_DATA_HOME="$dir/data" XDG_CONFIG_HOME="$dir/config" # snapshots, window places
 sims=()
 trap 'for s in "${sims[@]}"; do kill "$s" 2>/dev/null || true; done; rm -rf "$dir"' EXIT
 

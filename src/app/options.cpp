@@ -181,6 +181,7 @@ const char *UsageText() {
            "differences; 2 the command line, the file or a value is wrong (nothing sent);\n"
            "3 the port cannot be opened; 4 the controller does not answer (not within\n"
            "10 s, or a read failed), or the port was lost; 5 a write was refused,\n"
-           "unanswered or read back different; 6 the recording could not be written;\n"
+           "unanswered or read back different; 6 the recording, or the snapshot kept\n"
+           "before a restore, could not be written;\n"
            "130 or 143 ended by SIGINT or SIGTERM.\n";
 }

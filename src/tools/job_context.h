@@ -20,10 +20,10 @@ constexpr int EXIT_RECORD_FAILED = 6;
 struct JobContext {
     explicit JobContext(const AppOptions &o) : options(o) {}
     const AppOptions &options;
-    std::string device;    // the port's device
-    ParameterFile file;    // --compare, --restore: read before the port opened
-    RegisterInfo target;   // --get, --set: the register
-    double value = 0;      // --set: the entry, in the page's units
+    std::string device;  // the port's device
+    ParameterFile file;  // --compare, --restore: read before the port opened
+    RegisterInfo target; // --get, --set: the register
+    double value = 0;    // --set: the entry, in the page's units
 };
 
 void Say(const std::string &text);

@@ -5,6 +5,7 @@
 #include "serial/link.h"
 #include "tools/recorder.h"
 #include "tools/safe_files.h"
+#include "tools/snapshots.h"
 #include "tools/transfers.h"
 #include "tools/workshop.h"
 #include "ui/entry_check.h"
@@ -39,8 +40,7 @@ std::string restoreProgress(const Restore &r) {
 // failure's status.
 int readTableOf(const RegisterInfo &info) {
     const DataTable &table = info.table == 0 ? allTables[0] : parameterTables[info.table - 1];
-    RequestTicket ticket =
-        TheLink().submit(LinkRequest::read(table.items[0].address, table.count));
+    RequestTicket ticket = TheLink().submit(LinkRequest::read(table.items[0].address, table.count));
     for (;;) {
         if (std::optional<RequestOutcome> o = TheLink().takeOutcome(ticket)) {
             if (o->reason == OutcomeReason::Accepted)
@@ -133,8 +133,8 @@ int CompareJob(JobContext &job) {
     std::string missing = MissingText(job.file);
     if (!missing.empty())
         Say("Not compared: " + missing);
-    Say(std::to_string(differ) + " of " + std::to_string(rows.size()) +
-        " parameters differ from " + job.options.file);
+    Say(std::to_string(differ) + " of " + std::to_string(rows.size()) + " parameters differ from " +
+        job.options.file);
     return differ ? EXIT_DIFFERENT : 0;
 }
 
@@ -156,6 +156,14 @@ int RestoreJob(JobContext &job) {
             (job.options.store ? "; nothing stored" : ""));
         return 0;
     }
+    // What the controller holds now is kept first: the restore can be undone.
+    std::string error;
+    std::string snapshot = SaveSnapshot(job.device, &error);
+    if (snapshot.empty())
+        return Fail(EXIT_RECORD_FAILED,
+                    "nothing restored: the controller's parameters could not be kept first (" +
+                        error + ")");
+    Say("The controller's parameters as they were are kept in " + snapshot);
     Restore restore;
     restore.start(chosen, job.options.store);
     int ended = RunToEnd(restore, restoreProgress);
@@ -169,9 +177,8 @@ int RestoreJob(JobContext &job) {
     }
     if (!restore.storeOutcome().empty())
         Say(restore.storeOutcome());
-    Say((ended == StoppedStatus() ? "Stopped: restored " : "Restored ") +
-        std::to_string(verified) + " of " + std::to_string(chosen.size()) + " registers from " +
-        job.options.file);
+    Say((ended == StoppedStatus() ? "Stopped: restored " : "Restored ") + std::to_string(verified) +
+        " of " + std::to_string(chosen.size()) + " registers from " + job.options.file);
     if (ended != 0)
         return ended;
     bool stored = !job.options.store || restore.storeOutcome().rfind("stored", 0) == 0;
@@ -228,35 +235,47 @@ int GetJob(JobContext &job) {
     if (int status = readTableOf(info))
         return status;
     double raw = info.item->value;
-    Say(std::to_string(info.address) + " " + info.label + " = " + info.displayText(raw) +
-        " (raw " + rawText(raw) + ")");
+    Say(std::to_string(info.address) + " " + info.label + " = " + info.displayText(raw) + " (raw " +
+        rawText(raw) + ")");
     return 0;
 }
 
 int SetJob(JobContext &job) {
     const RegisterInfo &info = job.target;
     EntryCheck check = CheckEntry(info.table, info.record, job.value);
+    if (info.address == FACTORY_RESTORE_REGISTER && check.raw != 0) {
+        // The parameters it replaces are kept first, as the window keeps them.
+        if (int status = readTables())
+            return status;
+        std::string error;
+        std::string snapshot = SaveSnapshot(job.device, &error);
+        if (snapshot.empty())
+            return Fail(EXIT_RECORD_FAILED, "nothing sent: the controller's parameters could "
+                                            "not be kept first (" +
+                                                error + ")");
+        Say("The controller's parameters as they were are kept in " + snapshot);
+    }
     RegisterWrites write;
     write.start({{info.address, static_cast<int>(TruncatedInt(check.raw))}});
     if (int status = RunToEnd(write)) {
         if (status == StoppedStatus())
             Say(std::string("Stopped: ") + (write.sentAlready(0)
-                                                 ? "the write went out, its answer not awaited"
-                                                 : "nothing sent"));
+                                                ? "the write went out, its answer not awaited"
+                                                : "nothing sent"));
         return status;
     }
     const WriteOutcome &outcome = write.outcomes()[0];
     std::string name = std::to_string(info.address) + " " + info.label;
     if (outcome.result != WriteResult::Written)
-        return Fail(EXIT_WRITE_FAILED, name + " = " + EntryText(info.table, info.record,
-                                                                job.value) +
-                                           ": " + outcome.text());
+        return Fail(EXIT_WRITE_FAILED, name + " = " +
+                                           EntryText(info.table, info.record, job.value) + ": " +
+                                           outcome.text());
     if (int status = readTableOf(info))
         return status;
     double now = info.item->value;
     if (TruncatedInt(now) != static_cast<int16_t>(TruncatedInt(check.raw)))
-        return Fail(EXIT_WRITE_FAILED, name + ": written, but reads back " +
-                                           info.displayText(now) + " (raw " + rawText(now) + ")");
+        return Fail(EXIT_WRITE_FAILED, name + ": written, but reads back " + info.displayText(now) +
+                                           " (raw " + rawText(now) + ")");
     Say(name + " = " + info.displayText(now) + " written (raw " + rawText(now) + ")" +
         (check.note.empty() ? "" : "; " + check.note));
     return 0;

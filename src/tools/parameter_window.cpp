@@ -1,6 +1,7 @@
 #include "tools/parameter_window.h"
 
 #include "platform/qt_view.h"
+#include "tools/snapshots.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -213,9 +214,17 @@ void ParameterWindow::restoreTicked() {
     for (int row = 0; row < table_->rowCount(); ++row)
         if (table_->item(row, Tick)->checkState() == Qt::Checked)
             chosen.push_back(rows_[static_cast<size_t>(row)]);
-    if (chosen.empty() && !store_->isChecked())
-        return say("Nothing is ticked: nothing to restore.");
+    if (chosen.empty())
+        return say("Nothing is ticked: nothing to restore, nothing stored.");
+    // What the controller holds now is kept first: the restore can be undone.
+    std::string error;
+    std::string snapshot = SaveSnapshot(portText_ ? portText_() : port_, &error);
+    if (snapshot.empty())
+        return say("Not restored: the controller's parameters could not be kept first (" + error +
+                       ")",
+                   true);
     restoreButton_->setEnabled(false);
+    snapshot_ = snapshot;
     restore_.start(chosen, store_->isChecked());
     restoring_ = true;
     timer_.start();
@@ -239,7 +248,8 @@ void ParameterWindow::restoreDone() {
             }
     }
     std::string summary = "Restored " + std::to_string(verified) + " of " +
-                          std::to_string(restore_.lines().size()) + " registers";
+                          std::to_string(restore_.lines().size()) +
+                          " registers (the values before are kept in " + snapshot_ + ")";
     if (!restore_.storeOutcome().empty())
         summary += "; " + restore_.storeOutcome();
     say(summary, !restore_.allVerified());

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -19,6 +21,8 @@ class ParameterWindow : public QWidget {
     explicit ParameterWindow(QWidget *parent);
 
     void startSave(const std::string &path, const std::string &port);
+    // Where the values come from, for the snapshot kept before a restore.
+    void setPortText(std::function<std::string()> portText) { portText_ = std::move(portText); }
     void startCompare(const std::string &path);
     void startRestore(const std::string &path);
 
@@ -36,6 +40,8 @@ class ParameterWindow : public QWidget {
     Job job_ = Job::None;
     std::string path_;
     std::string port_;
+    std::function<std::string()> portText_;
+    std::string snapshot_; // kept before the last restore
     ParameterFile file_;
     TableRead read_;
     Restore restore_;

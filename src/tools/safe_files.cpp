@@ -40,8 +40,7 @@ std::string TextPosition(const QByteArray &text, qint64 offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
-bool ReadRegularFile(const std::string &path, qint64 limit, QByteArray *bytes,
-                     std::string *error) {
+bool ReadRegularFile(const std::string &path, qint64 limit, QByteArray *bytes, std::string *error) {
     // Opened without waiting (a FIFO would hold the job until a writer came), then looked
     // at through the open descriptor, so what is read is what was checked.
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

@@ -10,6 +10,7 @@
 #include "registers/dataitem.h"
 #include "serial/fast_live_data.h"
 #include "serial/link.h"
+#include "tools/factory_restore_guard.h"
 #include "tools/file_chooser.h"
 #include "tools/link_status.h"
 #include "tools/live_plots_window.h"
@@ -18,6 +19,8 @@
 #include "tools/reconnect.h"
 #include "tools/recorder.h"
 #include "tools/row_marks.h"
+#include "tools/snapshot_window.h"
+#include "tools/snapshots.h"
 #include "tools/stale_marking.h"
 #include "tools/status_bar.h"
 #include "tools/traffic_monitor_window.h"
@@ -65,6 +68,16 @@ class Tools : public QObject {
         plots_ = new LivePlotsWindow(main);
         traffic_ = new TrafficMonitorWindow(main);
         addMenu();
+        snapshotWindow_ = new SnapshotWindow(
+            main, [this](const std::string &path) { parameters_->startCompare(path); },
+            [this](const std::string &path) { parameters_->startRestore(path); });
+        parameters_->setPortText([this] { return portText(); });
+        factoryGuard_ = std::make_unique<FactoryRestoreGuard>(
+            main, [this] { return portText(); },
+            [this](const std::string &text) {
+                writes_.note(text);
+                statusBar_->setLastWrite(text);
+            });
         rowMarks_ = std::make_unique<RowMarks>();
         SetEntryRefusedHandler([this](int table, int record, const std::string &why) {
             rowMarks_->refused(table, record, why);
@@ -83,6 +96,8 @@ class Tools : public QObject {
     ~Tools() override {
         SetEntryRefusedHandler(nullptr);
         recorder_.stop();
+        factoryGuard_.reset();
+        delete snapshotWindow_;
         delete statusBar_;
         delete linkStatus_;
         delete parameters_;
@@ -95,6 +110,10 @@ class Tools : public QObject {
         reconnect_.tick();
         writes_.update();
         rowMarks_->tick();
+        // A snapshot each time the six tables have all been read after an opening.
+        if (!snapshots_.tick(portText()).empty() && snapshotWindow_->isVisible())
+            snapshotWindow_->refresh();
+        snapshotWindow_->setTrouble(snapshots_.lastError());
         LinkFacts facts;
         facts.nowMs = MonotonicClockMs();
         facts.port = reconnect_.status();
@@ -249,6 +268,10 @@ class Tools : public QObject {
             if (!path.empty())
                 parameters_->startRestore(path);
         });
+        add("TOOLS_SNAPSHOTS", "Snapshots…", [this] {
+            snapshotWindow_->refresh();
+            BringUpWindow(snapshotWindow_);
+        });
         menu_->addSeparator();
         recordAction_ = add("TOOLS_RECORD", "Record live data…", [this] { toggleRecording(); });
         add("TOOLS_PLOTS", "Live plots…", [this] { BringUpWindow(plots_); });
@@ -284,6 +307,9 @@ class Tools : public QObject {
     ReconnectWatcher reconnect_;
     WriteReport writes_;
     std::unique_ptr<RowMarks> rowMarks_;
+    std::unique_ptr<FactoryRestoreGuard> factoryGuard_;
+    SnapshotKeeper snapshots_;
+    SnapshotWindow *snapshotWindow_ = nullptr;
     std::string remembered_;
     StaleMarking stale_;
     QTimer timer_;

@@ -12,6 +12,7 @@ namespace {
 
 std::mutex handlerMutex;
 EntryRefusedHandler refusedHandler;
+WriteGuard writeGuard;
 
 struct Row {
     const RecordBinding *binding;
@@ -119,6 +120,20 @@ EntryCheck CheckRaw(int table, int record, double raw) {
     char text[32];
     std::snprintf(text, sizeof text, "raw value %.0f", raw);
     return checkRaw(row, raw, std::isfinite(raw) ? text : "the raw value");
+}
+
+void SetWriteGuard(WriteGuard guard) {
+    std::lock_guard<std::mutex> lock(handlerMutex);
+    writeGuard = std::move(guard);
+}
+
+bool WriteGuardAllows(int table, int record, double raw) {
+    WriteGuard guard;
+    {
+        std::lock_guard<std::mutex> lock(handlerMutex);
+        guard = writeGuard;
+    }
+    return !guard || guard(table, record, raw);
 }
 
 void SetEntryRefusedHandler(EntryRefusedHandler handler) {

@@ -28,6 +28,13 @@ EntryCheck CheckRaw(int table, int record, double raw);
 // The number in the row's units with its unit, as the messages say it: "11 V", "70000".
 std::string EntryText(int table, int record, double entered);
 
+// Asked before an "OK" writes (on the UI thread), with the raw value it would write:
+// false holds the write back, and the guard takes it over (the tools keep a snapshot of the
+// parameters and ask before a factory restore). Without a guard every write goes.
+using WriteGuard = std::function<bool(int table, int record, double raw)>;
+void SetWriteGuard(WriteGuard guard);
+bool WriteGuardAllows(int table, int record, double raw);
+
 // Told of every "OK" refused before sending (on the UI thread): the tools mark the row.
 using EntryRefusedHandler = std::function<void(int table, int record, const std::string &why)>;
 void SetEntryRefusedHandler(EntryRefusedHandler handler);

@@ -41,6 +41,8 @@ int CommitEntry(int table, int record, EntrySource source, int event) {
         }
         entry = check.raw;
     }
+    if (!WriteGuardAllows(table, record, entry))
+        return 0;
     item.value = entry;
     item.writeFlag = 1;
     return 0;

@@ -22,9 +22,11 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietHandler);
     // Window positions and the last port are remembered in the user's configuration
-    // folder: the tests keep theirs apart (and so do the programs they start).
-    QTemporaryDir configuration;
+    // folder, snapshots kept in the data folder: the tests keep theirs apart (and so do
+    // the programs they start).
+    QTemporaryDir configuration, data;
     qputenv("XDG_CONFIG_HOME", configuration.path().toUtf8());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     platform::SetViewFactory(CreateQtView);

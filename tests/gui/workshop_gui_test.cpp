@@ -2,6 +2,8 @@
 // parameters, change some in the controller, see them in the comparison, restore them and
 // see each verified; record the live data from the menu.
 #include "tools/file_chooser.h"
+#include "tools/question.h"
+#include "tools/snapshots.h"
 #include "tools_fixture.h"
 
 #include <QAction>
@@ -114,6 +116,65 @@ TEST_F(WorkshopWindows, RecordFromTheMenu) {
     QFile csv(dir.filePath("ride.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     EXPECT_GE(csv.readAll().count('\n'), 4);
+}
+
+// A snapshot is kept once the six tables have been read after connecting, and again
+// before a factory restore, which asks first, naming it; TOOLS -> "Snapshots..." lists them
+// with how many registers differ from the controller now, and compares one.
+TEST_F(WorkshopWindows, SnapshotsKeptAndAFactoryRestoreAsksFirst) {
+    std::vector<std::string> asked;
+    bool answer = false;
+    SetQuestionAnswerer([&](const std::string &text) {
+        asked.push_back(text);
+        return answer;
+    });
+    runProgram(
+        [&] {
+            EXPECT_TRUE(waitForReadings());
+            EXPECT_TRUE(SpinUntil([] {
+                TickTools();
+                return ListSnapshots().size() == 1;
+            }));
+            EXPECT_EQ(ListSnapshots()[0].differ, 0);
+            sim->setReg(2550, 62); // "Over volt": the controller's own changed since
+
+            // "Restore factory settings" on the DEBUG page: kept, asked, cancelled.
+            auto *restoreFactory =
+                PanelWidget(panel_set_tab[5])->findChild<QPushButton *>("TAB6_SEND_7");
+            restoreFactory->click();
+            EXPECT_TRUE(SpinUntil([&] { return !asked.empty(); }, 15000));
+            ASSERT_EQ(ListSnapshots().size(), 2u);
+            std::string newest = ListSnapshots()[0].path;
+            ASSERT_FALSE(asked.empty());
+            EXPECT_NE(asked.back().find(newest), std::string::npos) << asked.back();
+            EXPECT_TRUE(SpinUntil([] {
+                return status().lastWrite.find("not sent (cancelled)") != std::string::npos;
+            })) << status().lastWrite;
+            QTest::qWait(300);
+            EXPECT_EQ(sim->writesTo(2654), 0);
+
+            // Asked again and answered yes: sent, the parameters kept just before.
+            answer = true;
+            restoreFactory->click();
+            EXPECT_TRUE(SpinUntil([&] { return sim->writesTo(2654) == 1; }, 15000));
+            EXPECT_EQ(asked.size(), 2u);
+            EXPECT_EQ(ListSnapshots().size(), 3u);
+
+            choose("TOOLS_SNAPSHOTS");
+            QWidget *list = toolWindow("SNAPSHOT_WINDOW");
+            ASSERT_NE(list, nullptr);
+            auto *table = list->findChild<QTableWidget *>("SNAPSHOT_TABLE");
+            EXPECT_EQ(table->rowCount(), 3);
+            SaveScreenshot(list, "snapshots");
+            list->findChild<QPushButton *>("SNAPSHOT_COMPARE")->click();
+            EXPECT_TRUE(statusStartsWith("") && window() && window()->isVisible());
+            EXPECT_TRUE(SpinUntil(
+                [] { return statusText().contains("parameters differ from the file"); }, 15000))
+                << statusText().toStdString();
+            clickQuit();
+        },
+        true);
+    SetQuestionAnswerer(nullptr);
 }
 
 } // namespace

@@ -34,11 +34,13 @@ pid_t startQentool(const std::vector<std::string> &args, const std::string &outp
     for (auto &a : all)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::vector<std::string> env;
+    // The snapshots a restore keeps go beside the output, not into the user's folder.
+    std::string data = outputPath.substr(0, outputPath.find_last_of('/')) + "/data";
+    std::vector<std::string> env = {"XDG_DATA_HOME=" + data};
     for (char **e = environ; *e; ++e) {
         std::string var = *e;
         if (var.rfind("DISPLAY=", 0) != 0 && var.rfind("QT_QPA_PLATFORM=", 0) != 0 &&
-            var.rfind("WAYLAND_DISPLAY=", 0) != 0)
+            var.rfind("WAYLAND_DISPLAY=", 0) != 0 && var.rfind("XDG_DATA_HOME=", 0) != 0)
             env.push_back(var);
     }
     std::vector<char *> envp;

@@ -25,12 +25,14 @@ using Clock = std::chrono::steady_clock;
 // Starts qentool offscreen on device, connecting at once; its output goes nowhere, and
 // what it remembers between runs goes to configuration, not the user's own.
 pid_t startQentool(const std::string &device, const std::string &configuration) {
+    // What the program remembers and keeps (window places, snapshots) stays the test's.
     std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=/tmp",
-                                    "XDG_CONFIG_HOME=" + configuration};
+                                    "XDG_CONFIG_HOME=" + configuration,
+                                    "XDG_DATA_HOME=" + configuration};
     for (char **e = environ; *e; ++e) {
         std::string variable = *e;
         if (variable.rfind("QT_QPA_PLATFORM=", 0) != 0 &&
-            variable.rfind("XDG_CONFIG_HOME=", 0) != 0)
+            variable.rfind("XDG_CONFIG_HOME=", 0) != 0 && variable.rfind("XDG_DATA_HOME=", 0) != 0)
             env.push_back(variable);
     }
     std::vector<char *> envp;
