@@ -24,8 +24,8 @@ FactoryRestoreGuard::~FactoryRestoreGuard() {
 
 bool FactoryRestoreGuard::allows(int table, int record, double raw) {
     RegisterInfo info;
-    bool factoryRestore = FindParameter(FACTORY_RESTORE_REGISTER, &info) &&
-                          info.table == table && info.record == record && raw != 0;
+    bool factoryRestore = FindParameter(FACTORY_RESTORE_REGISTER, &info) && info.table == table &&
+                          info.record == record && raw != 0;
     if (!factoryRestore)
         return true;
     if (busy_) // already on its way to the question

@@ -35,4 +35,3 @@ class FactoryRestoreGuard : public QObject {
     bool busy_ = false;
     double raw_ = 0;
 };
-

@@ -87,17 +87,16 @@ std::string SnapshotWindow::chosen() const {
 
 void SnapshotWindow::refresh() {
     std::vector<SnapshotInfo> list = ListSnapshots();
-    folder_->setText(QString::fromStdString(
-        std::to_string(list.size()) + " snapshots in " + SnapshotFolder() +
-        " (the newest " + std::to_string(SNAPSHOTS_KEPT) + " are kept)"));
+    folder_->setText(QString::fromStdString(std::to_string(list.size()) + " snapshots in " +
+                                            SnapshotFolder() + " (the newest " +
+                                            std::to_string(SNAPSHOTS_KEPT) + " are kept)"));
     table_->setRowCount(static_cast<int>(list.size()));
     for (int row = 0; row < static_cast<int>(list.size()); ++row) {
         const SnapshotInfo &s = list[static_cast<size_t>(row)];
         table_->setItem(row, Saved, cell(s.saved.empty() ? "(unreadable)" : s.saved, s.path));
         table_->setItem(row, Port, cell(s.port, s.path));
         table_->setItem(row, Registers, cell(std::to_string(s.registers), s.path));
-        table_->setItem(row, Differ,
-                        cell(s.differ < 0 ? "-" : std::to_string(s.differ), s.path));
+        table_->setItem(row, Differ, cell(s.differ < 0 ? "-" : std::to_string(s.differ), s.path));
     }
     table_->resizeColumnsToContents();
     if (!list.empty())
