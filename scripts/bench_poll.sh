@@ -30,11 +30,10 @@ start_sim() {
     sims+=($!)
     for _ in $(seq 50); do [ -e "$dir/$name.tty" ] && break; sleep 0.1; done
 }
-wire() { # what the simulator named $1 measured on the wire
-    : >"$dir/$1.out"
+wire() { # what the simulator named $1 measured on the wire: its latest stats line
     echo stats >"$dir/$1.commands"
     sleep 0.5
-    grep -a '^requests' "$dir/$1.out" || echo "(no answer)"
+    grep -a -o 'requests [0-9].*' "$dir/$1.out" | tail -1 || echo "(no answer)"
 }
 run() { # $1: simulator, then the harness's options
     local name=$1
