@@ -21,7 +21,8 @@ struct Journal {
     std::vector<JournalEntry> ring = std::vector<JournalEntry>(CAPACITY);
     uint64_t newest = 0; // seq of the newest entry; entry seq lives at ring[seq % CAPACITY]
     JournalCounters counters;
-    std::deque<long long> liveTimes;   // accepted live replies within the window
+    std::deque<long long> liveTimes;               // accepted live replies within the window
+    std::deque<std::pair<long long, int>> replies; // every reply's time and result, likewise
     long long firstLiveMs = -1;        // the first accepted live reply since the port opened
     std::map<int, long long> lastRead; // start address -> last accepted read reply
 };
@@ -53,11 +54,29 @@ void updateLiveRate(Journal &j, long long now) {
         span = std::clamp(now - j.firstLiveMs, 1000LL, LIVE_WINDOW_MS);
     j.counters.livePerSecond =
         static_cast<double>(j.liveTimes.size()) * 1000.0 / static_cast<double>(span);
+    while (!j.replies.empty() && j.replies.front().first <= now - LIVE_WINDOW_MS)
+        j.replies.pop_front();
+    std::map<int, int> refusals;
+    for (const auto &[time, result] : j.replies)
+        if (!IsAcceptedResult(result))
+            ++refusals[result];
+    j.counters.recentReplies = static_cast<int>(j.replies.size());
+    j.counters.recentRefused = 0;
+    j.counters.recentRefusal = 0;
+    int most = 0;
+    for (const auto &[result, count] : refusals) {
+        j.counters.recentRefused += count;
+        if (count > most) {
+            most = count;
+            j.counters.recentRefusal = result;
+        }
+    }
 }
 
 void countReply(Journal &j, const JournalEntry &entry) {
     JournalCounters &c = j.counters;
     c.lastReplyMs = entry.timeMs;
+    j.replies.emplace_back(entry.timeMs, entry.result);
     switch (entry.result) {
     case UNPACK_READ_STORED:
         ++c.repliesAccepted;
@@ -118,13 +137,16 @@ void append(JournalEntry entry) {
         break;
     case JournalEvent::TimeOut:
         ++(entry.length > 0 ? c.partialReplies : c.timeOuts);
+        ++c.timeOutsSinceOpening;
         break;
     case JournalEvent::WriteError:
         ++c.writeErrors;
         break;
     case JournalEvent::PortOpened:
         c.openedMs = entry.timeMs;
+        c.timeOutsSinceOpening = 0;
         j.liveTimes.clear();
+        j.replies.clear();
         j.firstLiveMs = -1;
         break;
     case JournalEvent::PortLost:
@@ -263,6 +285,7 @@ void JournalReset() {
     j.newest = 0;
     j.counters = JournalCounters{};
     j.liveTimes.clear();
+    j.replies.clear();
     j.firstLiveMs = -1;
     j.lastRead.clear();
     for (auto &entry : j.ring)

@@ -59,6 +59,13 @@ struct JournalCounters {
     long long openedMs = -1;        // when the port was last opened
     double livePerSecond = 0.0;     // accepted live replies a second, over the last 10 s
     uint64_t liveReplies = 0;
+    // Since the port last opened: requests that had no answer at all (or half of one).
+    uint64_t timeOutsSinceOpening = 0;
+    // Over the last 10 s: the replies that came, those refused or spoiled, and the result
+    // most of those had.
+    int recentReplies = 0;
+    int recentRefused = 0;
+    int recentRefusal = 0;
 };
 
 // ---- Writing (the system's hooks) ----

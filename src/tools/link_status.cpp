@@ -15,6 +15,18 @@ std::string seconds(long long ms) {
     return std::to_string((ms + 500) / 1000) + " s";
 }
 
+// " · 1 in 3 replies refused: exception 2" when some of the last 10 s were.
+std::string refusedShare(const JournalCounters &c) {
+    if (c.recentRefused == 0 || c.recentReplies == 0)
+        return {};
+    int oneIn = (c.recentReplies + c.recentRefused / 2) / c.recentRefused;
+    std::string what = UnpackResultText(c.recentRefusal);
+    what = what.substr(0, what.find(':'));
+    std::string share = oneIn <= 1 ? "every reply" : "1 in " + std::to_string(oneIn) + " replies";
+    return " · " + share + (IsExceptionResult(c.recentRefusal) ? " refused: " : " spoiled: ") +
+           what;
+}
+
 std::string rate(double perSecond) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", perSecond);
@@ -64,11 +76,20 @@ LinkState DescribeLink(const LinkFacts &f) {
     case PortStatus::Open:
         break;
     }
-    if (!f.passwordAccepted)
-        return {"Waiting for the controller to accept the password", false};
+    // How many requests went unanswered since the opening, when any did.
+    std::string unanswered = c.timeOutsSinceOpening == 0
+                                 ? ""
+                                 : " (" + std::to_string(c.timeOutsSinceOpening) +
+                                       (c.timeOutsSinceOpening == 1 ? " time-out)" : " time-outs)");
+    if (!f.passwordAccepted) {
+        if (c.timeOutsSinceOpening == 0)
+            return {"Waiting for the controller to accept the password", false};
+        return {"No answer for " + seconds(f.nowMs - std::max(c.openedMs, 0LL)) + unanswered,
+                false};
+    }
     bool liveSinceOpening = c.lastLiveReplyMs >= 0 && c.lastLiveReplyMs >= c.openedMs;
     if (liveSinceOpening && f.nowMs - c.lastLiveReplyMs <= LIVE_STALE_AFTER_MS)
-        return {"Live — " + rate(c.livePerSecond) + " readings/s", true, true};
+        return {"Live — " + rate(c.livePerSecond) + " readings/s" + refusedShare(c), true, true};
     // The parameter tables go first: the controller answers, the live block waits its turn.
     bool answered = c.lastAcceptedMs >= 0 && c.lastAcceptedMs >= c.openedMs;
     if (answered && f.nowMs - c.lastAcceptedMs <= LIVE_STALE_AFTER_MS)
@@ -77,7 +98,7 @@ LinkState DescribeLink(const LinkFacts &f) {
     std::string silent = seconds(f.nowMs - since);
     if (f.lastRefusal != 0)
         return {"No valid answer for " + silent + " — " + UnpackResultText(f.lastRefusal), false};
-    return {"No answer for " + silent, false};
+    return {"No answer for " + silent + unanswered, false};
 }
 
 std::string PortText(const std::string &device, const std::string &description, bool demo) {

@@ -34,6 +34,31 @@ TEST(LinkStatusTexts, EachStateOfTheLink) {
         {PortStatus::Open, false, opened, 0, "Waiting for the controller to accept the password",
          false},
         {PortStatus::Open, true, live, 0, "Live — 1.8 readings/s", true},
+        {PortStatus::Open, false,
+         [&] {
+             JournalCounters c = opened;
+             c.timeOutsSinceOpening = 3; // the password is not answered either
+             return c;
+         }(),
+         0, "No answer for 10 s (3 time-outs)", false},
+        {PortStatus::Open, true,
+         [&] {
+             JournalCounters c = live;
+             c.recentReplies = 12;
+             c.recentRefused = 4;
+             c.recentRefusal = -6;
+             return c;
+         }(),
+         0, "Live — 1.8 readings/s · 1 in 3 replies refused: exception 2", true},
+        {PortStatus::Open, true,
+         [&] {
+             JournalCounters c = live;
+             c.recentReplies = 10;
+             c.recentRefused = 1;
+             c.recentRefusal = -3;
+             return c;
+         }(),
+         0, "Live — 1.8 readings/s · 1 in 10 replies spoiled: CRC error or incomplete reply", true},
         {PortStatus::Open, true, opened, 0, "No answer for 10 s", false}, // none since opening
         {PortStatus::Open, true,
          [&] {
@@ -47,9 +72,10 @@ TEST(LinkStatusTexts, EachStateOfTheLink) {
          [&] {
              JournalCounters c = live;
              c.lastLiveReplyMs = 16000;
+             c.timeOutsSinceOpening = 1;
              return c;
          }(),
-         0, "No answer for 4 s", false},
+         0, "No answer for 4 s (1 time-out)", false},
         {PortStatus::Open, true,
          [&] {
              JournalCounters c = live;
