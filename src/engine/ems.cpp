@@ -76,7 +76,9 @@ void RS232COMThreadPass() {
         // would only say it a second time.
         if (link.comConfigure_success_flag == 1)
             RS232Rec();
+        link.darkenLampsOfALostPort();
     } else {
+        link.darkenLampsOfALostPort();
         // While the port is closed, every parameter table is read again once it opens.
         for (const DataTable &table : parameterTables)
             if (table.items[0].readFlag == 0)

@@ -58,6 +58,7 @@ void Link::reset() {
     withdrawn_.clear();
     keepAliveDue_ = false;
     keepAliveFailed_ = false;
+    lostTold_ = false;
 }
 
 // No reply to an earlier request can come any more: the line is free, nothing is gathered.
@@ -87,6 +88,7 @@ PortOpening Link::open(const LineSettings &settings) {
     settings_ = settings;
     active_comselect = settings.port;
     comConfigure_success_flag = 1;
+    lostTold_ = false;
     JournalPortOpened(device);
     FlushInQ(settings.port);
     SetComTime(settings.port, PORT_TIMEOUT_S); // its status is the caller's to check
@@ -115,6 +117,7 @@ int Link::close() {
     if (status != 0)
         return status;
     comConfigure_success_flag = 0;
+    lostTold_ = false;
     JournalPortClosed(SerialDeviceForPort(port));
     dropQueued("not sent: the port was closed");
     dropPendingWrites("not sent: the port was closed");
@@ -138,13 +141,26 @@ void Link::dropPendingWrites(const std::string &why) {
         }
 }
 
+void Link::darkenLampsOfALostPort() {
+    if (!lostTold_ || lampsDark_)
+        return;
+    lampsDark_ = true;
+    SetCtrlVal(panelMain, PanelMain::LED_TRANSMIT, 0);
+    SetCtrlVal(panelMain, PanelMain::LED_RECIEVE, 0);
+    sendLedShineDelay = 0;
+    recieveLedShineDelay = 0;
+}
+
 void Link::notePortLost(const std::string &why) {
     JournalPortLost(SerialDeviceForPort(active_comselect), why);
 }
 
-// A read or write failed: the port is treated as closed (not closed at the platform).
+// A read or write failed: the port is treated as closed (not closed at the platform). Its
+// lamps go dark: nothing comes or goes on it any more.
 void Link::markPortLost() {
     comConfigure_success_flag = 0;
+    lostTold_ = true;
+    lampsDark_ = false;
     if (onLine_.ticket)
         settle(onLine_.ticket, {OutcomeReason::Lost, 0, "no answer: the port was lost"});
     onLine_.ticket = 0;

@@ -89,6 +89,9 @@ class Link {
     void requestKeepAlive();
     // Whether a keep-alive write failed (the port took fewer bytes) since the last call.
     bool takeKeepAliveFailure();
+    // The port was lost (a read or write failed) and that was said; not yet opened or
+    // closed since. Nobody needs to say it again.
+    bool portLostTold() const { return lostTold_; }
     // Where no keep-alive timers run (the command-line jobs have no window): the link asks
     // for the password itself every periodMs while the port is open; 0: never.
     void setKeepAlivePeriod(long long periodMs);
@@ -104,6 +107,8 @@ class Link {
     // The password after an opening (on the line taken for it), then a due keep-alive if
     // the line is free.
     void serveDuePasswords();
+    // A port lost (not closed by the user): its lamps go dark, once.
+    void darkenLampsOfALostPort();
     // RS232Send: at most one request (a pending write, a queued request, a table read,
     // the live poll).
     void transmitStep();
@@ -190,6 +195,8 @@ class Link {
     RequestTicket nextTicket_ = 1;
     bool keepAliveDue_ = false;
     bool keepAliveFailed_ = false;
+    std::atomic<bool> lostTold_{false};
+    bool lampsDark_ = false;
     std::atomic<long long> keepAlivePeriodMs_{0};
     long long nextKeepAliveMs_ = 0;   // the communication thread's
     long long scheduledPeriodMs_ = 0; // the period nextKeepAliveMs_ follows

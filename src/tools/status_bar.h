@@ -1,15 +1,18 @@
 // The status bar along the bottom of the main window: the port, the link's state, the
 // active faults (a click shows the first in the fault list) and the last write's outcome.
+// A QStatusBar, so the accessibility tree (and a screen reader) knows it as one; each part
+// a label with its whole text, cut with "…" only when the window is too narrow for it (the
+// whole text then in its tooltip).
 #pragma once
 
-#include <QFrame>
+#include <QStatusBar>
 
 #include <functional>
 #include <string>
 
 class ElidedLabel;
 
-class StatusBar : public QFrame {
+class StatusBar : public QStatusBar {
   public:
     explicit StatusBar(QWidget *parent);
 

@@ -11,6 +11,7 @@
 #include "tools/tools.h"
 #include "tools_fixture.h"
 
+#include <QAccessible>
 #include <QDoubleSpinBox>
 #include <QGraphicsEffect>
 #include <QLabel>
@@ -38,6 +39,16 @@ TEST_F(ToolsTest, StatusBarTellsEachStateOfTheLink) {
             EXPECT_TRUE(greyed(name)) << name;
         EXPECT_TRUE(bannerShown(panel_set_tab[0]));
         EXPECT_EQ(FindIn<QWidget>(panelMain, "STATUS_LINK")->accessibleName(), "Port closed");
+        // To the accessibility tree it is a status bar holding the port's and the link's text.
+        QAccessibleInterface *bar =
+            QAccessible::queryAccessibleInterface(FindIn<QWidget>(panelMain, "STATUS_BAR"));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->role(), QAccessible::StatusBar);
+        QStringList parts;
+        for (int i = 0; i < bar->childCount(); ++i)
+            parts << bar->child(i)->text(QAccessible::Name);
+        EXPECT_TRUE(parts.contains("Port closed")) << parts.join("|").toStdString();
+        EXPECT_TRUE(parts.contains("no port open")) << parts.join("|").toStdString();
         shoot("status_closed");
 
         // A controller that never answers: the password waits.
@@ -46,6 +57,9 @@ TEST_F(ToolsTest, StatusBarTellsEachStateOfTheLink) {
         EXPECT_TRUE(waitForLink("Waiting for the controller to accept the password"));
         EXPECT_EQ(status().port, sim->devicePath());
         shoot("status_waiting_for_password");
+        // Its first time-out is told at once, counted.
+        EXPECT_TRUE(waitForLink("No answer for ")) << status().link;
+        EXPECT_NE(status().link.find("(1 time-out)"), std::string::npos) << status().link;
 
         // It answers: live, nothing greyed, the pages read.
         sim->setFault(qensim::Fault::None);

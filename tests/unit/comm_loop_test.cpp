@@ -70,9 +70,17 @@ TEST_F(CommunicationLoop, FailedPasswordWriteDoesNotEndTheLoop) {
 TEST_F(CommunicationLoop, LostPortGivesOneMessage) {
     port.shortWrites = 1;
     port.failReads = 1; // the cable is gone: a read would fail too, and say so
+    SetCtrlVal(panelMain, PanelMain::LED_RECIEVE, 1);
     RS232COMThreadPass();
     EXPECT_EQ(link.comConfigure_success_flag, 0);
     EXPECT_EQ(popups, std::vector<std::string>{"Error|Com write failed! "});
+    // Nor does the keep-alive say it again ("Port not open! "): once per lost port. Both
+    // lamps are dark, the port being gone.
+    FireCtrlEvent(panelMain, PanelMain::TIMER_CMPW, EVENT_TIMER_TICK);
+    FireCtrlEvent(panelMain, PanelMain::TIMER_CMPW_RT, EVENT_TIMER_TICK);
+    EXPECT_EQ(popups.size(), 1u);
+    EXPECT_EQ(led(PanelMain::LED_TRANSMIT), 0);
+    EXPECT_EQ(led(PanelMain::LED_RECIEVE), 0);
 }
 
 } // namespace
