@@ -5,13 +5,16 @@
 #include "registers/dataitem.h"
 
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 
-LinkStatusWindow::LinkStatusWindow(QWidget *parent) : QWidget(parent, Qt::Tool) {
-    setObjectName("LINK_STATUS");
-    setWindowTitle("Link status");
-    setAccessibleName("Link status");
-    form_ = new QFormLayout(this);
+LinkStatusWindow::LinkStatusWindow(QWidget *parent)
+    : ToolWindow(parent, "LINK_STATUS", "Link status", Qt::Tool) {
+    auto *layout = new QVBoxLayout(this);
+    form_ = new QFormLayout;
+    layout->addLayout(form_);
     requests_ = add("Requests sent");
     accepted_ = add("Replies accepted");
     live_ = add("Live readings a second (last 10 s)");
@@ -27,7 +30,15 @@ LinkStatusWindow::LinkStatusWindow(QWidget *parent) : QWidget(parent, Qt::Tool) 
     writeErrors_ = add("Write errors");
     lost_ = add("Port lost");
     pending_ = add("Parameter writes waiting");
+    auto *close = new QPushButton("Close", this);
+    connect(close, &QPushButton::clicked, this, &QWidget::hide);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    setDefaultButton(close);
     refresh();
+    fitToContents();
 }
 
 QLabel *LinkStatusWindow::add(const char *label) {

@@ -1,12 +1,12 @@
 // TOOLS -> "Link status...": the journal's counters, updated as they change.
 #pragma once
 
-#include <QWidget>
+#include "tools/tool_window.h"
 
 class QFormLayout;
 class QLabel;
 
-class LinkStatusWindow : public QWidget {
+class LinkStatusWindow : public ToolWindow {
   public:
     explicit LinkStatusWindow(QWidget *parent);
     void refresh();

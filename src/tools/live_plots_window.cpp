@@ -46,11 +46,8 @@ const Span spans[] = {
 
 } // namespace
 
-LivePlotsWindow::LivePlotsWindow(QWidget *parent) : QWidget(parent, Qt::Window) {
-    setObjectName("LIVE_PLOTS");
-    setWindowTitle("Live plots");
-    setAccessibleName("Live plots");
-    resize(980, 720);
+LivePlotsWindow::LivePlotsWindow(QWidget *parent)
+    : ToolWindow(parent, "LIVE_PLOTS", "Live plots", Qt::Window) {
     live_ = LiveCatalogue();
 
     auto *controls = new QHBoxLayout;
@@ -107,6 +104,7 @@ LivePlotsWindow::LivePlotsWindow(QWidget *parent) : QWidget(parent, Qt::Window) 
     connect(choice_, &QListWidget::itemChanged, this, [this] { redraw(); });
     connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
     timer_.start(TICK_MS);
+    sizeWithinScreen(QSize(980, 720));
 }
 
 void LivePlotsWindow::addPlot(const QString &title, const QString &unit,

@@ -7,7 +7,7 @@
 #include "tools/plot_history.h"
 
 #include <QTimer>
-#include <QWidget>
+#include "tools/tool_window.h"
 
 #include <vector>
 
@@ -21,7 +21,7 @@ class QPushButton;
 class QScrollArea;
 class QValueAxis;
 
-class LivePlotsWindow : public QWidget {
+class LivePlotsWindow : public ToolWindow {
   public:
     explicit LivePlotsWindow(QWidget *parent);
     // Draws now (the timer does so while the window is shown and not paused): the charts

@@ -20,21 +20,23 @@ QString qs(const std::string &text) {
 // Columns of the comparison; the tick column is there for a restore only.
 enum Column { Tick, Address, Name, InFile, InController, State, Columns };
 
+// A cell that shows its whole text in its tooltip, for when the column is too narrow.
 QTableWidgetItem *cell(const std::string &text) {
     auto *item = new QTableWidgetItem(qs(text));
     item->setFlags(Qt::ItemIsEnabled);
+    item->setToolTip(qs(text));
     return item;
 }
 
 } // namespace
 
-ParameterWindow::ParameterWindow(QWidget *parent) : QWidget(parent, Qt::Tool) {
-    setObjectName("PARAMETER_WINDOW");
-    resize(760, 560);
+ParameterWindow::ParameterWindow(QWidget *parent)
+    : ToolWindow(parent, "PARAMETER_WINDOW", "Parameters", Qt::Tool) {
     auto *layout = new QVBoxLayout(this);
     fileLine_ = new QLabel(this);
     fileLine_->setObjectName("PARAMETER_FILE");
     fileLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    fileLine_->setWordWrap(true); // a long path must not widen the window past the screen
     status_ = new QLabel(this);
     status_->setObjectName("PARAMETER_STATUS");
     status_->setWordWrap(true);
@@ -44,17 +46,22 @@ ParameterWindow::ParameterWindow(QWidget *parent) : QWidget(parent, Qt::Tool) {
         {"Restore", "Register", "Parameter", "In the file", "In the controller", "State"});
     table_->verticalHeader()->hide();
     table_->setSelectionMode(QAbstractItemView::NoSelection);
+    table_->setWordWrap(false);
+    // The names and the states share the width the window has; long ones are cut with
+    // "…" and shown whole in their tooltips.
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->horizontalHeader()->setSectionResizeMode(Name, QHeaderView::Stretch);
-    table_->horizontalHeader()->setSectionResizeMode(State, QHeaderView::ResizeToContents);
-    store_ = new QCheckBox("Then store them in the controller (\"Parameter store\": register "
-                           "2655 set to 1), so it keeps them over a power cycle. Done only when "
-                           "every register was written and verified.",
-                           this);
+    table_->horizontalHeader()->setSectionResizeMode(State, QHeaderView::Stretch);
+    store_ = new QCheckBox("Then &store them in the controller", this);
+    store_->setToolTip("\"Parameter store\": register 2655 set to 1, so the controller keeps "
+                       "them over a power cycle. Done only when every register was written "
+                       "and verified.");
     store_->setObjectName("STORE_AFTER_RESTORE");
     restoreButton_ = new QPushButton("Restore the ticked registers", this);
     restoreButton_->setObjectName("RESTORE_BUTTON");
     auto *close = new QPushButton("Close", this);
     close->setObjectName("CLOSE_BUTTON");
+    close_ = close;
     auto *buttons = new QHBoxLayout();
     buttons->addWidget(store_, 1);
     buttons->addWidget(restoreButton_);
@@ -73,6 +80,8 @@ void ParameterWindow::say(const std::string &text, bool failure) {
     status_->setStyleSheet(failure ? "color: #c00000; font-weight: bold;" : "");
     status_->setText(qs(text));
     status_->setAccessibleName(qs(text));
+    if (job_ == Job::Save) // a line of result: as large as it needs
+        fitToContents(QSize(640, 400));
 }
 
 void ParameterWindow::begin(Job job, const std::string &path, const char *title) {
@@ -90,6 +99,11 @@ void ParameterWindow::begin(Job job, const std::string &path, const char *title)
     restoreButton_->setEnabled(false);
     setWindowTitle(title);
     fileLine_->setText(qs("File: " + path));
+    setDefaultButton(job == Job::Restore ? restoreButton_ : close_);
+    if (job == Job::Save)
+        fitToContents(QSize(640, 400));
+    else
+        sizeWithinScreen(QSize(820, 560));
     BringUpWindow(this);
 }
 
@@ -207,6 +221,7 @@ void ParameterWindow::fillTable() {
                 table_->item(row, column)->setForeground(QColor(0xa0, 0x40, 0x00));
     }
     table_->resizeColumnsToContents();
+    sizeWithinScreen(QSize(820, 560));
 }
 
 void ParameterWindow::restoreTicked() {

@@ -6,8 +6,9 @@
 
 #include "tools/workshop.h"
 
+#include "tools/tool_window.h"
+
 #include <QTimer>
-#include <QWidget>
 
 #include <functional>
 
@@ -16,7 +17,7 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 
-class ParameterWindow : public QWidget {
+class ParameterWindow : public ToolWindow {
   public:
     explicit ParameterWindow(QWidget *parent);
 
@@ -53,4 +54,5 @@ class ParameterWindow : public QWidget {
     QTableWidget *table_;
     QCheckBox *store_;
     QPushButton *restoreButton_;
+    QPushButton *close_;
 };

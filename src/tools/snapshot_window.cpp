@@ -25,10 +25,8 @@ QTableWidgetItem *cell(const std::string &text, const std::string &path) {
 
 SnapshotWindow::SnapshotWindow(QWidget *parent, std::function<void(const std::string &)> compare,
                                std::function<void(const std::string &)> restore)
-    : QWidget(parent, Qt::Tool), compare_(std::move(compare)), restore_(std::move(restore)) {
-    setObjectName("SNAPSHOT_WINDOW");
-    setWindowTitle("Snapshots");
-    resize(620, 420);
+    : ToolWindow(parent, "SNAPSHOT_WINDOW", "Snapshots", Qt::Tool), compare_(std::move(compare)),
+      restore_(std::move(restore)) {
     auto *layout = new QVBoxLayout(this);
     folder_ = new QLabel(this);
     folder_->setWordWrap(true);
@@ -45,6 +43,7 @@ SnapshotWindow::SnapshotWindow(QWidget *parent, std::function<void(const std::st
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->horizontalHeader()->setSectionResizeMode(Port, QHeaderView::Stretch);
+    table_->setWordWrap(false);
     compareButton_ = new QPushButton("&Compare with the controller", this);
     compareButton_->setObjectName("SNAPSHOT_COMPARE");
     restoreButton_ = new QPushButton("&Restore…", this);
@@ -60,6 +59,7 @@ SnapshotWindow::SnapshotWindow(QWidget *parent, std::function<void(const std::st
     layout->addWidget(table_, 1);
     layout->addLayout(buttons);
     connect(close, &QPushButton::clicked, this, &QWidget::hide);
+    setDefaultButton(compareButton_);
     connect(compareButton_, &QPushButton::clicked, this, [this] {
         if (!chosen().empty())
             compare_(chosen());
@@ -99,6 +99,7 @@ void SnapshotWindow::refresh() {
         table_->setItem(row, Differ, cell(s.differ < 0 ? "-" : std::to_string(s.differ), s.path));
     }
     table_->resizeColumnsToContents();
+    fitToContents(QSize(760, 480));
     if (!list.empty())
         table_->selectRow(0);
     compareButton_->setEnabled(!chosen().empty());

@@ -4,7 +4,7 @@
 // differ from the controller now; Compare and Restore open the parameter window on one.
 #pragma once
 
-#include <QWidget>
+#include "tools/tool_window.h"
 
 #include <functional>
 #include <string>
@@ -13,7 +13,7 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 
-class SnapshotWindow : public QWidget {
+class SnapshotWindow : public ToolWindow {
   public:
     // compare, restore: what Compare and Restore do with the chosen snapshot's path.
     SnapshotWindow(QWidget *parent, std::function<void(const std::string &)> compare,

@@ -111,11 +111,8 @@ class StandingReadFilter : public QSortFilterProxyModel {
 
 } // namespace
 
-TrafficMonitorWindow::TrafficMonitorWindow(QWidget *parent) : QWidget(parent, Qt::Window) {
-    setObjectName("TRAFFIC_MONITOR");
-    setWindowTitle("Traffic monitor");
-    setAccessibleName("Traffic monitor");
-    resize(900, 560);
+TrafficMonitorWindow::TrafficMonitorWindow(QWidget *parent)
+    : ToolWindow(parent, "TRAFFIC_MONITOR", "Traffic monitor", Qt::Window) {
 
     counters_ = new QLabel;
     counters_->setObjectName("TRAFFIC_COUNTERS");
@@ -175,6 +172,7 @@ TrafficMonitorWindow::TrafficMonitorWindow(QWidget *parent) : QWidget(parent, Qt
     });
     timer_.start(TICK_MS);
     showCounters();
+    sizeWithinScreen(QSize(900, 560));
 }
 
 void TrafficMonitorWindow::update() {

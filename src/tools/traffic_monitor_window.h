@@ -7,7 +7,7 @@
 #include "journal/link_journal.h"
 
 #include <QTimer>
-#include <QWidget>
+#include "tools/tool_window.h"
 
 class QCheckBox;
 class QLabel;
@@ -16,7 +16,7 @@ class QSortFilterProxyModel;
 class QTableView;
 class TrafficModel;
 
-class TrafficMonitorWindow : public QWidget {
+class TrafficMonitorWindow : public ToolWindow {
   public:
     explicit TrafficMonitorWindow(QWidget *parent);
     // Takes the journal entries written since the last call (the timer does so while the
