@@ -6,8 +6,8 @@
 #include "tools/catalogue.h"
 #include "tools/plot_history.h"
 
-#include <QTimer>
 #include "tools/tool_window.h"
+#include <QTimer>
 
 #include <vector>
 

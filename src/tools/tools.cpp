@@ -217,13 +217,13 @@ class Tools : public QObject {
                                  QString::fromStdString("Cannot record: " + error));
             return;
         }
-        recordAction_->setText("Stop recording");
+        recordAction_->setText("Stop recor&ding");
         record();
     }
 
     void stopRecording() {
         recorder_.stop();
-        recordAction_->setText("Record live data…");
+        recordAction_->setText("Recor&d live data…");
         statusBar_->setRecording("");
     }
 
@@ -241,46 +241,46 @@ class Tools : public QObject {
         QMenuBar *bar = MenuBarWidget(panelMain);
         if (!bar)
             return;
-        menu_ = new QMenu("TOOLS", bar);
+        menu_ = new QMenu("&TOOLS", bar); // Alt+T; each entry has its letter too
         menu_->setObjectName("MENU_TOOLS");
         // The last entry of the specified four is "Help".
         QAction *help = bar->actions().isEmpty() ? nullptr : bar->actions().back();
         bar->insertMenu(help, menu_);
-        QAction *status = menu_->addAction("Link status…");
+        QAction *status = menu_->addAction("&Link status…");
         status->setObjectName("TOOLS_LINK_STATUS");
         connect(status, &QAction::triggered, this, [this] {
             linkStatus_->refresh();
             BringUpWindow(linkStatus_);
         });
         menu_->addSeparator();
-        add("TOOLS_SAVE", "Save parameters…", [this] {
+        add("TOOLS_SAVE", "&Save parameters…", [this] {
             std::string path = ChooseFile(FilePurpose::SaveParameters, PanelWidget(panelMain));
             if (!path.empty())
                 parameters_->startSave(path, portText());
         });
-        add("TOOLS_COMPARE", "Compare with file…", [this] {
+        add("TOOLS_COMPARE", "&Compare with file…", [this] {
             std::string path = ChooseFile(FilePurpose::OpenParameters, PanelWidget(panelMain));
             if (!path.empty())
                 parameters_->startCompare(path);
         });
-        add("TOOLS_RESTORE", "Restore from file…", [this] {
+        add("TOOLS_RESTORE", "&Restore from file…", [this] {
             std::string path = ChooseFile(FilePurpose::OpenParameters, PanelWidget(panelMain));
             if (!path.empty())
                 parameters_->startRestore(path);
         });
-        add("TOOLS_SNAPSHOTS", "Snapshots…", [this] {
+        add("TOOLS_SNAPSHOTS", "S&napshots…", [this] {
             snapshotWindow_->refresh();
             BringUpWindow(snapshotWindow_);
         });
         menu_->addSeparator();
-        recordAction_ = add("TOOLS_RECORD", "Record live data…", [this] { toggleRecording(); });
-        add("TOOLS_PLOTS", "Live plots…", [this] { BringUpWindow(plots_); });
-        add("TOOLS_TRAFFIC", "Traffic monitor…", [this] {
+        recordAction_ = add("TOOLS_RECORD", "Recor&d live data…", [this] { toggleRecording(); });
+        add("TOOLS_PLOTS", "Live &plots…", [this] { BringUpWindow(plots_); });
+        add("TOOLS_TRAFFIC", "&Traffic monitor…", [this] {
             traffic_->update();
             BringUpWindow(traffic_);
         });
         menu_->addSeparator();
-        fastAction_ = add("TOOLS_FAST", "Fast live data",
+        fastAction_ = add("TOOLS_FAST", "&Fast live data",
                           [this] { SetFastLiveData(fastAction_->isChecked()); });
         fastAction_->setCheckable(true);
         fastAction_->setChecked(FastLiveData());

@@ -6,8 +6,8 @@
 
 #include "journal/link_journal.h"
 
-#include <QTimer>
 #include "tools/tool_window.h"
+#include <QTimer>
 
 class QCheckBox;
 class QLabel;

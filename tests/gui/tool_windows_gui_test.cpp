@@ -2,12 +2,14 @@
 // Esc; the menus open from the keyboard. Under a real display (xvfb-run with a window
 // manager) the whole screen is saved too, for a look at it (build/screenshots/).
 #include "app/mainwin.h"
+#include "platform/qt_view.h"
 #include "tools/file_chooser.h"
 #include "tools/snapshots.h"
 #include "tools_fixture.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -24,8 +26,8 @@ void shootScreen(const QString &name) {
         return;
     QTest::qWait(300); // the window manager has placed it
     QDir().mkpath(QEN_SCREENSHOT_DIR);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(
-        QString(QEN_SCREENSHOT_DIR) + "/screen_" + name + ".png");
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QString(QEN_SCREENSHOT_DIR) + "/screen_" +
+                                                         name + ".png");
 }
 
 // The window and each of its visible buttons lie within the screen's free area.
@@ -37,14 +39,47 @@ void expectWithinScreen(QWidget *window, const char *name) {
     QRect frame = window->frameGeometry();
     EXPECT_LE(frame.width(), room.width());
     EXPECT_LE(frame.height(), room.height());
-    EXPECT_TRUE(room.contains(window->geometry())) << frame.x() << "," << frame.y() << " "
-                                                   << frame.width() << "x" << frame.height();
+    EXPECT_TRUE(room.contains(window->geometry()))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
     for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
         if (!button->isVisibleTo(window) || !button->inherits("QPushButton"))
             continue;
         QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
         EXPECT_TRUE(room.contains(onScreen)) << button->text().toStdString();
     }
+}
+
+// F10 and Alt alone reach the menu bar; every TOOLS entry has a letter of its own.
+TEST_F(ToolWindows, MenusFromTheKeyboard) {
+    runProgram([] {
+        QWidget *main = PanelWidget(panelMain);
+        auto *bar = MenuBarWidget(panelMain);
+        ASSERT_NE(bar, nullptr);
+        main->activateWindow();
+        QApplication::setActiveWindow(main);
+        QTest::keyClick(main, Qt::Key_F10);
+        EXPECT_TRUE(SpinUntil([&] { return bar->activeAction() != nullptr; }, 2000));
+        QTest::keyClick(bar, Qt::Key_Escape);
+        EXPECT_TRUE(SpinUntil([&] { return bar->activeAction() == nullptr; }, 2000));
+        QTest::keyPress(main, Qt::Key_Alt);
+        QTest::keyRelease(main, Qt::Key_Alt);
+        EXPECT_TRUE(SpinUntil([&] { return bar->activeAction() != nullptr; }, 2000));
+        QTest::keyClick(bar, Qt::Key_Escape);
+        QMenu *tools = nullptr;
+        for (QAction *a : bar->actions())
+            if (a->menu())
+                tools = a->menu();
+        ASSERT_NE(tools, nullptr);
+        QStringList letters;
+        for (QAction *a : tools->actions())
+            if (!a->isSeparator()) {
+                QString letter = QKeySequence::mnemonic(a->text()).toString();
+                EXPECT_FALSE(letter.isEmpty()) << a->text().toStdString();
+                EXPECT_FALSE(letters.contains(letter)) << a->text().toStdString();
+                letters << letter;
+            }
+        clickQuit();
+    });
 }
 
 TEST_F(ToolWindows, FitTheScreenAndCloseOnEsc) {
@@ -79,11 +114,10 @@ TEST_F(ToolWindows, FitTheScreenAndCloseOnEsc) {
         QTest::keyClick(parameters, Qt::Key_Escape);
         EXPECT_FALSE(parameters->isVisible());
 
-        for (const auto &[entry, window] :
-             {std::pair{"TOOLS_LINK_STATUS", "LINK_STATUS"},
-              std::pair{"TOOLS_SNAPSHOTS", "SNAPSHOT_WINDOW"},
-              std::pair{"TOOLS_PLOTS", "LIVE_PLOTS"},
-              std::pair{"TOOLS_TRAFFIC", "TRAFFIC_MONITOR"}}) {
+        for (const auto &[entry, window] : {std::pair{"TOOLS_LINK_STATUS", "LINK_STATUS"},
+                                            std::pair{"TOOLS_SNAPSHOTS", "SNAPSHOT_WINDOW"},
+                                            std::pair{"TOOLS_PLOTS", "LIVE_PLOTS"},
+                                            std::pair{"TOOLS_TRAFFIC", "TRAFFIC_MONITOR"}}) {
             choose(entry);
             QWidget *w = toolWindow(window);
             expectWithinScreen(w, window);

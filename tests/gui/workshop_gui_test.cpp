@@ -40,10 +40,14 @@ TEST_F(WorkshopWindows, SaveCompareRestore) {
             EXPECT_TRUE(waitForReadings());
             // The TOOLS menu stands between DEBUG and Help.
             auto *bar = FindIn<QMenuBar>(panelMain, "MENUBAR");
-            QStringList titles;
-            for (QAction *a : bar->actions())
-                titles << a->text();
+            // Each title keeps its text, and has a letter of its own for Alt.
+            QStringList titles, letters;
+            for (QAction *a : bar->actions()) {
+                titles << QString(a->text()).remove('&');
+                letters << QKeySequence::mnemonic(a->text()).toString();
+            }
             EXPECT_EQ(titles, (QStringList{"COMMUNICATION", "SET", "DEBUG", "TOOLS", "Help"}));
+            EXPECT_EQ(letters, (QStringList{"Alt+C", "Alt+S", "Alt+D", "Alt+T", "Alt+H"}));
 
             choose("TOOLS_SAVE");
             EXPECT_TRUE(statusStartsWith("Saved 70 parameters to ")) << statusText().toStdString();
@@ -97,7 +101,7 @@ TEST_F(WorkshopWindows, RecordFromTheMenu) {
             EXPECT_TRUE(waitForReadings());
             choose("TOOLS_RECORD");
             auto *action = PanelWidget(panelMain)->findChild<QAction *>("TOOLS_RECORD");
-            EXPECT_EQ(action->text(), "Stop recording");
+            EXPECT_EQ(action->text().remove('&'), "Stop recording");
             auto *recording = FindIn<QWidget>(panelMain, "STATUS_RECORDING");
             EXPECT_TRUE(SpinUntil(
                 [&] {
@@ -108,7 +112,7 @@ TEST_F(WorkshopWindows, RecordFromTheMenu) {
                 << recording->accessibleName().toStdString();
             SaveScreenshot(PanelWidget(panelMain), "workshop_recording");
             choose("TOOLS_RECORD");
-            EXPECT_EQ(action->text(), "Record live data…");
+            EXPECT_EQ(action->text().remove('&'), "Record live data…");
             EXPECT_TRUE(recording->isHidden());
             clickQuit();
         },
@@ -124,6 +128,7 @@ TEST_F(WorkshopWindows, RecordFromTheMenu) {
 TEST_F(WorkshopWindows, SnapshotsKeptAndAFactoryRestoreAsksFirst) {
     std::vector<std::string> asked;
     bool answer = false;
+    size_t kept = ListSnapshots().size(); // by tests before, in this process
     SetQuestionAnswerer([&](const std::string &text) {
         asked.push_back(text);
         return answer;
@@ -131,9 +136,9 @@ TEST_F(WorkshopWindows, SnapshotsKeptAndAFactoryRestoreAsksFirst) {
     runProgram(
         [&] {
             EXPECT_TRUE(waitForReadings());
-            EXPECT_TRUE(SpinUntil([] {
+            EXPECT_TRUE(SpinUntil([&] {
                 TickTools();
-                return ListSnapshots().size() == 1;
+                return ListSnapshots().size() == kept + 1;
             }));
             EXPECT_EQ(ListSnapshots()[0].differ, 0);
             sim->setReg(2550, 62); // "Over volt": the controller's own changed since
@@ -143,7 +148,7 @@ TEST_F(WorkshopWindows, SnapshotsKeptAndAFactoryRestoreAsksFirst) {
                 PanelWidget(panel_set_tab[5])->findChild<QPushButton *>("TAB6_SEND_7");
             restoreFactory->click();
             EXPECT_TRUE(SpinUntil([&] { return !asked.empty(); }, 15000));
-            ASSERT_EQ(ListSnapshots().size(), 2u);
+            ASSERT_EQ(ListSnapshots().size(), kept + 2);
             std::string newest = ListSnapshots()[0].path;
             ASSERT_FALSE(asked.empty());
             EXPECT_NE(asked.back().find(newest), std::string::npos) << asked.back();
@@ -158,13 +163,13 @@ TEST_F(WorkshopWindows, SnapshotsKeptAndAFactoryRestoreAsksFirst) {
             restoreFactory->click();
             EXPECT_TRUE(SpinUntil([&] { return sim->writesTo(2654) == 1; }, 15000));
             EXPECT_EQ(asked.size(), 2u);
-            EXPECT_EQ(ListSnapshots().size(), 3u);
+            EXPECT_EQ(ListSnapshots().size(), kept + 3);
 
             choose("TOOLS_SNAPSHOTS");
             QWidget *list = toolWindow("SNAPSHOT_WINDOW");
             ASSERT_NE(list, nullptr);
             auto *table = list->findChild<QTableWidget *>("SNAPSHOT_TABLE");
-            EXPECT_EQ(table->rowCount(), 3);
+            EXPECT_EQ(table->rowCount(), static_cast<int>(kept + 3));
             SaveScreenshot(list, "snapshots");
             list->findChild<QPushButton *>("SNAPSHOT_COMPARE")->click();
             EXPECT_TRUE(statusStartsWith("") && window() && window()->isVisible());

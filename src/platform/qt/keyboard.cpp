@@ -1,10 +1,16 @@
 #include "keyboard.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenuBar>
+#include <QProxyStyle>
 #include <QShortcut>
 #include <QShortcutEvent>
+#include <QStyleFactory>
+
+#include <algorithm>
 
 namespace platform::qt {
 namespace {
@@ -54,6 +60,61 @@ class ButtonKeys : public QObject {
 };
 
 } // namespace
+
+namespace {
+
+// Alt alone moves the keyboard into the menu bar, as on every desktop, whatever the style
+// says.
+class MenuBarStyle : public QProxyStyle {
+  public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returned) const override {
+        if (hint == SH_MenuBar_AltKeyNavigation)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+} // namespace
+
+void GiveMnemonics(const std::vector<QAction *> &actions) {
+    std::vector<QChar> taken;
+    for (QAction *action : actions) {
+        QString text = action->text();
+        if (text.contains('&')) {
+            taken.push_back(QKeySequence::mnemonic(text).toString().right(1).toUpper().at(0));
+            continue;
+        }
+        for (int i = 0; i < text.size(); ++i) {
+            QChar letter = text[i].toUpper();
+            if (!letter.isLetter() || std::find(taken.begin(), taken.end(), letter) != taken.end())
+                continue;
+            taken.push_back(letter);
+            action->setText(text.left(i) + "&" + text.mid(i));
+            break;
+        }
+    }
+}
+
+void AddMenuBarKeys(QMenuBar *bar) {
+    auto *style = new MenuBarStyle(bar->style()->name());
+    style->setParent(bar);
+    bar->setStyle(style);
+    QList<QAction *> actions = bar->actions();
+    GiveMnemonics(std::vector<QAction *>(actions.begin(), actions.end()));
+    // F10: as Alt alone would.
+    auto *f10 = new QShortcut(QKeySequence(Qt::Key_F10), bar->window());
+    QObject::connect(f10, &QShortcut::activated, bar, [bar] {
+        QWidget *target = QApplication::focusWidget();
+        if (!target || target->window() != bar->window())
+            target = bar->window();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QApplication::sendEvent(target, &release);
+    });
+}
 
 void AddButtonKeys(QAbstractButton *button) {
     button->installEventFilter(new ButtonKeys(button));

@@ -7,6 +7,8 @@
 #include <vector>
 
 class QAbstractButton;
+class QAction;
+class QMenuBar;
 class QWidget;
 
 namespace platform::qt {
@@ -20,5 +22,11 @@ void PressOnEscape(QWidget *window, QAbstractButton *button);
 // previous row's last widget to this row's first, then along the row; the row's button
 // is the one its shortcut letter presses while the focus is in the row.
 void LinkFormRow(QWidget *&previous, const std::vector<QWidget *> &row);
+// A menu bar the keyboard reaches: Alt alone or F10 highlights its first entry (arrows
+// then move, Enter chooses), and each entry's first free letter is its Alt shortcut. The
+// entries' texts stay as they are.
+void AddMenuBarKeys(QMenuBar *bar);
+// The same letters for the entries of one menu (the first letter no other entry has).
+void GiveMnemonics(const std::vector<QAction *> &actions);
 
 } // namespace platform::qt

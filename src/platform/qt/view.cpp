@@ -271,6 +271,7 @@ class QtView : public QObject, public ViewBackend {
         }
         root->layout()->setMenuBar(bar);
         panels_[info.handle].menuBar = bar;
+        AddMenuBarKeys(bar);
     }
 
     QWidget *buildPage(int page) {
