@@ -31,7 +31,8 @@ bool matches(const std::string &arg, const std::string &name) {
     return arg == name || arg.rfind(name + "=", 0) == 0;
 }
 
-bool check(const AppOptions &o, bool storeGiven, bool secondsGiven, std::string *error) {
+bool check(const AppOptions &o, bool storeGiven, bool secondsGiven, bool localeGiven,
+           std::string *error) {
     if (o.job != Job::None && o.ports.empty() && !o.demo) {
         *error = "a job needs the controller's port: --port DEVICE (or --demo)";
         return false;
@@ -44,6 +45,10 @@ bool check(const AppOptions &o, bool storeGiven, bool secondsGiven, std::string 
         *error = "--seconds goes with --record";
         return false;
     }
+    if (localeGiven && o.job != Job::Record) {
+        *error = "--csv-locale goes with --record";
+        return false;
+    }
     if (storeGiven && o.job != Job::Restore) {
         *error = "--store goes with --restore";
         return false;
@@ -54,7 +59,7 @@ bool check(const AppOptions &o, bool storeGiven, bool secondsGiven, std::string 
 } // namespace
 
 bool ParseOptions(int argc, char *argv[], AppOptions *options, std::string *error) {
-    bool storeGiven = false, secondsGiven = false;
+    bool storeGiven = false, secondsGiven = false, localeGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         std::string value;
@@ -104,6 +109,13 @@ bool ParseOptions(int argc, char *argv[], AppOptions *options, std::string *erro
                 return false;
             }
             options->turnaroundMs = static_cast<int>(ms);
+        } else if (matches(arg, "--csv-locale")) {
+            if (!takeValue(argc, argv, i, "--csv-locale", &value)) {
+                *error = "--csv-locale needs a locale: C, or for example de_DE";
+                return false;
+            }
+            options->csvLocale = value;
+            localeGiven = true;
         } else if (arg == "--store") {
             options->store = storeGiven = true;
         } else if (arg == "--connect") {
@@ -121,7 +133,8 @@ bool ParseOptions(int argc, char *argv[], AppOptions *options, std::string *erro
             return false;
         }
     }
-    return options->help || options->version || check(*options, storeGiven, secondsGiven, error);
+    return options->help || options->version ||
+           check(*options, storeGiven, secondsGiven, localeGiven, error);
 }
 
 const char *UsageText() {
@@ -129,7 +142,7 @@ const char *UsageText() {
            "       qentool --port DEVICE --backup FILE\n"
            "       qentool --port DEVICE --compare FILE\n"
            "       qentool --port DEVICE --restore FILE [--store]\n"
-           "       qentool --port DEVICE --record FILE.csv --seconds N\n"
+           "       qentool --port DEVICE --record FILE.csv --seconds N [--csv-locale NAME]\n"
            "       qentool --port DEVICE --get REGISTER\n"
            "       qentool --port DEVICE --set REGISTER=VALUE\n"
            "\n"
@@ -166,6 +179,10 @@ const char *UsageText() {
            "                   keeps them over a power cycle (only if all were verified)\n"
            "  --record FILE.csv --seconds N\n"
            "                   record the live data for N seconds, a row a reading\n"
+           "  --csv-locale NAME\n"
+           "                   with --record: numbers as the locale writes them; where it\n"
+           "                   writes a decimal comma (de_DE, fr_FR, ...), \"1,5\" between\n"
+           "                   semicolons (default C: \"1.5\" between commas)\n"
            "  --get REGISTER   read one register (its address, or its label as the page\n"
            "                   shows it) and print it in the page's units and raw\n"
            "  --set REGISTER=VALUE\n"

@@ -15,10 +15,11 @@ struct AppOptions {
     int turnaroundMs = 0;           // --turnaround MS: the least silence before a request
     bool help = false;
     bool version = false;
-    Job job = Job::None; // --backup, --compare, --restore, --record, --get, --set
-    std::string file;    // the job's file; for --get and --set what follows them
-    bool store = false;  // --store, with --restore
-    double seconds = 0;  // --seconds N, with --record
+    Job job = Job::None;         // --backup, --compare, --restore, --record, --get, --set
+    std::string file;            // the job's file; for --get and --set what follows them
+    bool store = false;          // --store, with --restore
+    double seconds = 0;          // --seconds N, with --record
+    std::string csvLocale = "C"; // --csv-locale NAME, with --record
 };
 
 // false with a message in error when the command line is not understood.

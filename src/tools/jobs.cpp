@@ -189,7 +189,7 @@ int RecordJob(JobContext &job) {
     const AppOptions &o = job.options;
     Recorder recorder;
     std::string error;
-    if (!recorder.start(o.file, &error))
+    if (!recorder.start(o.file, &error, CsvFormat::ForLocale(o.csvLocale)))
         return Fail(EXIT_RECORD_FAILED, error);
     Say("Recording the live data to " + o.file + " for " + ShortNumber(o.seconds) + " s ...");
     bool terminal = isatty(STDOUT_FILENO);
@@ -221,12 +221,11 @@ int RecordJob(JobContext &job) {
     recorder.update(&error);
     if (terminal)
         std::printf("\n");
-    std::string rows = std::to_string(recorder.rows()) + " readings to " + o.file;
     if (status == StoppedStatus())
         Say("Stopped after " + ShortNumber((MonotonicClockMs() - start) / 1000.0) +
-            " s: recorded " + rows);
+            " s: recorded " + recorder.summary());
     else
-        Say("Recorded " + rows);
+        Say("Recorded " + recorder.summary());
     return status;
 }
 

@@ -13,6 +13,9 @@
 #include "ui/panels.h"
 
 #include <QDateTime>
+#include <QLocale>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstdint>
@@ -22,8 +25,8 @@
 namespace {
 
 // A CSV field, quoted when it has to be.
-std::string field(const std::string &text) {
-    if (text.find_first_of(",\"\n") == std::string::npos)
+std::string field(const std::string &text, char separator) {
+    if (text.find_first_of(std::string(1, separator) + "\"\n") == std::string::npos)
         return text;
     std::string quoted = "\"";
     for (char c : text)
@@ -31,7 +34,7 @@ std::string field(const std::string &text) {
     return quoted + "\"";
 }
 
-std::string number(double value) {
+std::string number(double value, char decimal) {
     char text[32];
     std::snprintf(text, sizeof text, "%.3f", value);
     std::string s = text;
@@ -39,7 +42,10 @@ std::string number(double value) {
         s.pop_back();
     if (s.back() == '.')
         s.pop_back();
-    return s == "-0" ? "0" : s;
+    if (s == "-0")
+        s = "0";
+    std::replace(s.begin(), s.end(), '.', decimal);
+    return s;
 }
 
 std::string hex(int word) {
@@ -69,7 +75,7 @@ std::vector<std::string> Recorder::columns() {
     std::vector<std::string> names = {"time", "ms since start"};
     for (const RegisterInfo &info : LiveCatalogue())
         if (!IsLiveBitWord(info.record))
-            names.push_back(info.label + (info.unit.empty() ? "" : " (" + info.unit + ")"));
+            names.push_back(info.label + " (" + (info.unit.empty() ? "raw" : info.unit) + ")");
     // The bit words after the values, named apart (the fault list has three).
     for (const char *word : {"Input status (hex)", "Output status (hex)", "Fault word 1 (hex)",
                              "Fault word 2 (hex)", "Fault word 3 (hex)"})
@@ -78,8 +84,26 @@ std::vector<std::string> Recorder::columns() {
     return names;
 }
 
-bool Recorder::start(const std::string &path, std::string *error) {
+CsvFormat CsvFormat::ForLocale(const std::string &name) {
+    CsvFormat format;
+    QLocale locale(QString::fromStdString(name));
+    if (locale.decimalPoint() == QLatin1String(",")) {
+        format.separator = ';';
+        format.decimal = ',';
+    }
+    return format;
+}
+
+std::string Recorder::summary() const {
+    std::string file = path_.substr(path_.find_last_of('/') + 1);
+    double seconds = rows_ == 0 ? 0.0 : (lastRowMs_ - startMs_) / 1000.0;
+    return std::to_string(rows_) + (rows_ == 1 ? " reading" : " readings") + " over " +
+           ShortNumber(seconds) + " s to " + file;
+}
+
+bool Recorder::start(const std::string &path, std::string *error, CsvFormat format) {
     stop();
+    format_ = format;
     std::string target;
     if (!SaveTarget(path, &target, error))
         return false;
@@ -92,10 +116,14 @@ bool Recorder::start(const std::string &path, std::string *error) {
     }
     rows_ = 0;
     since_ = JournalNewestSeq();
-    startMs_ = MonotonicClockMs();
-    std::string header;
-    for (const std::string &name : columns())
-        header += (header.empty() ? "" : ",") + field(name);
+    startMs_ = lastRowMs_ = MonotonicClockMs();
+    std::string header = "\xEF\xBB\xBF"; // UTF-8 byte order mark: spreadsheets read UTF-8
+    std::string sep(1, format_.separator);
+    bool first = true;
+    for (const std::string &name : columns()) {
+        header += (first ? "" : sep) + field(name, format_.separator);
+        first = false;
+    }
     return writeLine(header, error);
 }
 
@@ -124,30 +152,33 @@ bool Recorder::update(std::string *error) {
         if (!IsLiveReading(e))
             continue;
         LiveReading reading = LiveReadingOf(e);
-        std::string line = localTime(e.timeMs) + "," + std::to_string(e.timeMs - startMs_);
+        std::string sep(1, format_.separator);
+        std::string line = localTime(e.timeMs) + sep + std::to_string(e.timeMs - startMs_);
         std::string words;
         int faults[FAULT_WORD_COUNT] = {};
         for (const RegisterInfo &info : live) {
             int i = info.record;
             int word = reading.words[i];
             if (IsLiveBitWord(i)) {
-                words += "," + hex(word);
+                words += sep + hex(word);
                 if (i >= LIVE_FAULT_WORD_1)
                     faults[i - LIVE_FAULT_WORD_1] = word;
             } else {
-                line += "," + (info.integer ? std::to_string(word) : number(info.display(word)));
+                line += sep + (info.integer ? std::to_string(word)
+                                            : number(info.display(word), format_.decimal));
             }
         }
-        // "overVolt; hall fault": no commas, so the field needs no quotes.
+        // "overVolt; hall fault" (quoted where ";" separates the fields).
         std::string active = FaultSummary(faults);
         auto colon = active.find(": ");
         active = colon == std::string::npos ? "" : active.substr(colon + 2);
         for (size_t at = active.find(", "); at != std::string::npos; at = active.find(", ", at))
             active.replace(at, 2, "; ");
-        line += words + "," + field(active);
+        line += words + sep + field(active, format_.separator);
         if (!writeLine(line, error))
             return false;
         ++rows_;
+        lastRowMs_ = e.timeMs;
     }
     return true;
 }

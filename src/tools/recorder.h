@@ -1,8 +1,10 @@
 // The live-data recorder: one CSV row for every accepted live reply, in the order they
 // came, each flushed as it is written, so a crash loses at most the row being written.
-// Columns: ISO 8601 local time with milliseconds, milliseconds since the start, every
-// live value in the main window's units, the five bit words in hexadecimal, the active
-// faults by name. A full disk or a vanished folder stops it with a message.
+// Columns: ISO 8601 local time with milliseconds and its UTC offset, milliseconds since
+// the start, every live value in the main window's units (each column says its unit, or
+// "(raw)"), the five bit words in hexadecimal, the active faults by name. The file starts
+// with a UTF-8 byte order mark, so spreadsheets read its header (Chinese included). A
+// full disk or a vanished folder stops it with a message.
 #pragma once
 
 #include <cstdint>
@@ -10,11 +12,21 @@
 #include <string>
 #include <vector>
 
+// How the numbers and fields are written: "1.5" between commas, or, for spreadsheets in
+// a language that writes decimal commas, "1,5" between semicolons.
+struct CsvFormat {
+    char separator = ',';
+    char decimal = '.';
+    // The format for a locale ("C", "en_GB", "de_DE", ...): semicolons where the locale
+    // writes a decimal comma.
+    static CsvFormat ForLocale(const std::string &name);
+};
+
 class Recorder {
   public:
     ~Recorder();
     // Creates the file and writes the header row. false with a message.
-    bool start(const std::string &path, std::string *error);
+    bool start(const std::string &path, std::string *error, CsvFormat format = {});
     // Writes the rows of the live replies accepted since the last call. false, with the
     // recording stopped, when the file cannot take them.
     bool update(std::string *error);
@@ -22,6 +34,8 @@ class Recorder {
     bool recording() const { return file_ != nullptr; }
     uint64_t rows() const { return rows_; }
     const std::string &path() const { return path_; }
+    // "123 readings over 61.2 s to ride.csv".
+    std::string summary() const;
 
     // The header row's columns.
     static std::vector<std::string> columns();
@@ -34,4 +48,6 @@ class Recorder {
     uint64_t since_ = 0;
     uint64_t rows_ = 0;
     long long startMs_ = 0;
+    long long lastRowMs_ = 0;
+    CsvFormat format_;
 };

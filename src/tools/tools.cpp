@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -212,7 +213,12 @@ class Tools : public QObject {
         if (path.empty())
             return;
         std::string error;
-        if (!recorder_.start(path, &error)) {
+        CsvFormat format;
+        if (commaAction_->isChecked()) {
+            format.separator = ';';
+            format.decimal = ',';
+        }
+        if (!recorder_.start(path, &error, format)) {
             QMessageBox::warning(PanelWidget(panelMain), "Record live data",
                                  QString::fromStdString("Cannot record: " + error));
             return;
@@ -221,10 +227,17 @@ class Tools : public QObject {
         record();
     }
 
+    // What was recorded stays in the status bar for a while.
     void stopRecording() {
+        bool was = recorder_.recording();
         recorder_.stop();
         recordAction_->setText("Recor&d live data…");
-        statusBar_->setRecording("");
+        statusBar_->setRecording(was ? "Recorded " + recorder_.summary() : "");
+        if (was)
+            QTimer::singleShot(30000, statusBar_, [this] {
+                if (!recorder_.recording())
+                    statusBar_->setRecording("");
+            });
     }
 
     void showFirstFault() {
@@ -274,6 +287,15 @@ class Tools : public QObject {
         });
         menu_->addSeparator();
         recordAction_ = add("TOOLS_RECORD", "Recor&d live data…", [this] { toggleRecording(); });
+        // For spreadsheets in a language that writes decimal commas; remembered.
+        commaAction_ = add("TOOLS_DECIMAL_COMMA", "Record with decimal co&mmas", [this] {
+            QSettings("qentool", "qentool")
+                .setValue("recording/decimalComma", commaAction_->isChecked());
+        });
+        commaAction_->setCheckable(true);
+        commaAction_->setChecked(
+            QSettings("qentool", "qentool").value("recording/decimalComma", false).toBool());
+        commaAction_->setToolTip("\"1,5\" between semicolons instead of \"1.5\" between commas");
         add("TOOLS_PLOTS", "Live &plots…", [this] { BringUpWindow(plots_); });
         add("TOOLS_TRAFFIC", "&Traffic monitor…", [this] {
             traffic_->update();
@@ -301,6 +323,7 @@ class Tools : public QObject {
     QMenu *menu_ = nullptr;
     QAction *recordAction_ = nullptr;
     QAction *fastAction_ = nullptr;
+    QAction *commaAction_ = nullptr;
     LivePlotsWindow *plots_ = nullptr;
     TrafficMonitorWindow *traffic_ = nullptr;
     Recorder recorder_;

@@ -119,10 +119,11 @@ PanelDesc mainWindow() {
                 {NUMERIC_QUERY_11, {TEXTMSG_11}},
                 {NUMERIC_QUERY_6, {TEXTMSG_12}},
                 {NUMERIC_QUERY_7, {TEXTMSG_15}},
-                // Hidden readouts keep their values but take no room.
-                {NUMERIC_QUERY_2, {}},
-                {NUMERIC_QUERY_3, {}},
-                {NUMERIC_QUERY_4, {}},
+                // Hidden readouts keep their values but take no room. The currents' "A"
+                // texts are hidden too; they stand in the rows so the readings have a unit.
+                {NUMERIC_QUERY_2, {TEXTMSG_2}},
+                {NUMERIC_QUERY_3, {TEXTMSG_3}},
+                {NUMERIC_QUERY_4, {TEXTMSG_9}},
                 {NUMERIC_QUERY_8, {TEXTMSG_13}},
                 {NUMERIC_QUERY_17, {}},
                 {NUMERIC_QUERY_19, {}},
@@ -139,7 +140,7 @@ PanelDesc mainWindow() {
         {
             LayCtrl(PICTURE),
             LayForm({
-                {NUMERIC_QUERY_5, {}},
+                {NUMERIC_QUERY_5, {TEXTMSG_10}},
                 {RING_QUERY_25, {}},
                 {RING_QUERY_18, {}},
             }),

@@ -113,7 +113,11 @@ TEST_F(WorkshopWindows, RecordFromTheMenu) {
             SaveScreenshot(PanelWidget(panelMain), "workshop_recording");
             choose("TOOLS_RECORD");
             EXPECT_EQ(action->text().remove('&'), "Record live data…");
-            EXPECT_TRUE(recording->isHidden());
+            // What was recorded, said once it stops.
+            EXPECT_TRUE(recording->accessibleName().startsWith("Recorded "))
+                << recording->accessibleName().toStdString();
+            EXPECT_TRUE(recording->accessibleName().endsWith(" s to ride.csv"))
+                << recording->accessibleName().toStdString();
             clickQuit();
         },
         true);

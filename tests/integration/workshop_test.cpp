@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -19,6 +20,29 @@
 #include <sys/resource.h>
 
 namespace {
+
+// One CSV line's fields, quotes honoured (as a spreadsheet reads them).
+QStringList splitCsv(const QString &line, char separator) {
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        QChar c = line[i];
+        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+            field += '"';
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == separator && !quoted) {
+            fields << field;
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    fields << field;
+    return fields;
+}
 
 class Workshop : public SimulatorLink {
   protected:
@@ -165,40 +189,63 @@ TEST_F(Workshop, RecorderRowsMatchTheController) {
     sim->setReg(2762, 0x1002); // overVolt, hall fault
     connect();
     ASSERT_TRUE(waitFor([] { return ControllerAnswers(nullptr); }));
-    Recorder recorder;
-    std::string error;
-    ASSERT_TRUE(recorder.start(path("ride.csv"), &error)) << error;
-    ASSERT_TRUE(waitFor([&] {
-        recorder.update(&error);
-        return recorder.rows() >= 4;
-    }));
-    recorder.stop();
-    QFile in(dir.filePath("ride.csv"));
-    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-    QStringList lines = QString::fromUtf8(in.readAll()).split('\n', Qt::SkipEmptyParts);
-    ASSERT_GE(lines.size(), 5);
-    QStringList header = lines[0].split(',');
-    EXPECT_EQ(header.size(), static_cast<qsizetype>(Recorder::columns().size()));
-    EXPECT_EQ(header[0], "time");
-    int battery = header.indexOf("Battery voltage (V)");
-    int speed = header.indexOf("Motor speed (RPM)");
-    int throttle = header.indexOf("Throttle voltage (V)");
-    int fault1 = header.indexOf("Fault word 1 (hex)");
-    ASSERT_TRUE(battery > 0 && speed > 0 && throttle > 0 && fault1 > 0) << lines[0].toStdString();
-    long long lastMs = -1;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        SCOPED_TRACE(lines[i].toStdString());
-        QStringList fields = lines[i].split(',');
-        ASSERT_EQ(fields.size(), header.size());
-        EXPECT_TRUE(QDateTime::fromString(fields[0], Qt::ISODateWithMs).isValid());
-        long long ms = fields[1].toLongLong();
-        EXPECT_GT(ms, lastMs);
-        lastMs = ms;
-        EXPECT_NEAR(fields[battery].toDouble(), 2621 * 600.0 / 32767, 0.001);
-        EXPECT_EQ(fields[speed].toDouble(), 345);
-        EXPECT_NEAR(fields[throttle].toDouble(), 1.5, 0.001);
-        EXPECT_EQ(fields[fault1], "0x1002");
-        EXPECT_EQ(fields.last().toStdString(), "overVolt; hall fault");
+    // Both ways of writing numbers: "1.5" between commas, "1,5" between semicolons.
+    for (const CsvFormat &format : {CsvFormat::ForLocale("C"), CsvFormat::ForLocale("de_DE")}) {
+        SCOPED_TRACE(format.separator);
+        QString name = QString("ride%1.csv").arg(format.separator == ';' ? "-de" : "");
+        Recorder recorder;
+        std::string error;
+        ASSERT_TRUE(recorder.start(path(name.toStdString().c_str()), &error, format)) << error;
+        ASSERT_TRUE(waitFor([&] {
+            recorder.update(&error);
+            return recorder.rows() >= 4;
+        }));
+        recorder.stop();
+        QFile in(dir.filePath(name));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QByteArray bytes = in.readAll();
+        ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF")); // spreadsheets read it as UTF-8
+        QStringList lines = QString::fromUtf8(bytes.mid(3)).split('\n', Qt::SkipEmptyParts);
+        ASSERT_GE(lines.size(), 5);
+        QStringList header = splitCsv(lines[0], format.separator);
+        EXPECT_EQ(header.size(), static_cast<qsizetype>(Recorder::columns().size()));
+        EXPECT_EQ(header[0], "time");
+        // Every value says its unit, or that it is raw.
+        for (const QString &column : header.mid(2, header.size() - 3))
+            EXPECT_TRUE(column.endsWith(")")) << column.toStdString();
+        EXPECT_TRUE(header.contains("Weaken current cmd (A)"));
+        EXPECT_TRUE(header.contains("Hall status(CBA) (raw)"));
+        int battery = header.indexOf("Battery voltage (V)");
+        int speed = header.indexOf("Motor speed (RPM)");
+        int throttle = header.indexOf("Throttle voltage (V)");
+        int fault1 = header.indexOf("Fault word 1 (hex)");
+        ASSERT_TRUE(battery > 0 && speed > 0 && throttle > 0 && fault1 > 0)
+            << lines[0].toStdString();
+        long long lastMs = -1;
+        auto number = [&](const QString &field) {
+            return QString(field).replace(format.decimal, '.').toDouble();
+        };
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            SCOPED_TRACE(lines[i].toStdString());
+            QStringList fields = splitCsv(lines[i], format.separator);
+            ASSERT_EQ(fields.size(), header.size());
+            QDateTime time = QDateTime::fromString(fields[0], Qt::ISODateWithMs);
+            EXPECT_TRUE(time.isValid());
+            // The local time, with its offset from UTC ("Z" where that is none).
+            EXPECT_TRUE(fields[0].endsWith('Z') ||
+                        QRegularExpression("[+-]\\d\\d:\\d\\d$").match(fields[0]).hasMatch())
+                << fields[0].toStdString();
+            long long ms = fields[1].toLongLong();
+            EXPECT_GT(ms, lastMs);
+            lastMs = ms;
+            EXPECT_NEAR(number(fields[battery]), 2621 * 600.0 / 32767, 0.001);
+            EXPECT_EQ(number(fields[speed]), 345);
+            EXPECT_NEAR(number(fields[throttle]), 1.5, 0.001);
+            EXPECT_EQ(fields[fault1], "0x1002");
+            EXPECT_EQ(fields.last().toStdString(), "overVolt; hall fault");
+        }
+        EXPECT_EQ(recorder.summary().rfind(std::to_string(recorder.rows()) + " readings over ", 0),
+                  0u);
     }
 }
 
