@@ -19,8 +19,8 @@ usr="$dest/usr"
 id=org.qentool.qentool
 for file in bin/qentool bin/qensim "share/applications/$id.desktop" \
   "share/icons/hicolor/scalable/apps/$id.svg" "share/metainfo/$id.metainfo.xml" \
-  share/man/man1/qentool.1 share/man/man1/qensim.1 share/doc/qentool/README.md \
-  share/doc/qentool/LICENSE; do
+  share/man/man1/qentool.1.gz share/man/man1/qensim.1.gz share/doc/qentool/README.md \
+  share/doc/qentool/LICENSE share/doc/qentool/copyright share/doc/qentool/changelog.gz; do
   [ -e "$usr/$file" ] || fail "the install tree lacks $file"
 done
 for program in qentool qensim; do
@@ -35,9 +35,11 @@ grep -q "<release version=\"$version\"" "$usr/share/metainfo/$id.metainfo.xml" |
   fail "the AppStream metainfo has no release $version"
 /usr/bin/python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' \
   "$usr/share/icons/hicolor/scalable/apps/$id.svg" || fail "the icon is not well-formed SVG"
-for page in "$usr"/share/man/man1/*.1; do
-  warnings=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z "$page" 2>&1)
+for page in "$usr"/share/man/man1/*.1.gz; do
+  warnings=$(zcat "$page" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1)
   [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
-  grep -q "$version" "$page" || fail "$(basename "$page") does not carry the version $version"
+  zcat "$page" | grep -q "$version" || fail "$(basename "$page") does not carry the version $version"
 done
+zcat "$usr/share/doc/qentool/changelog.gz" | head -1 | grep -q "qentool ($version)" ||
+  fail "the changelog does not begin with $version"
 echo "check-install: qentool $version installs complete and valid"

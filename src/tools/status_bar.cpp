@@ -26,13 +26,21 @@ class ElidedLabel : public QLabel {
     const QString &wholeText() const { return whole_; }
     // The text's colour (invalid: the palette's own) and weight.
     void setLook(const QColor &color, bool bold) {
-        QString style = (color.isValid() ? "color: " + color.name() + ";" : QString()) +
-                        (bold ? "font-weight: bold;" : "");
+        QString style = color.isValid() ? "color: " + color.name() + ";" : QString();
         if (style != styleSheet())
             setStyleSheet(style);
+        if (font().bold() != bold) {
+            QFont f = font();
+            f.setBold(bold);
+            setFont(f); // measured with the font it is drawn in
+            updateGeometry();
+            fit();
+        }
     }
     QSize sizeHint() const override {
-        return QSize(fontMetrics().horizontalAdvance(whole_) + 2 * margin() + 4,
+        QMargins m = contentsMargins();
+        return QSize(fontMetrics().horizontalAdvance(whole_) + 2 * margin() + m.left() + m.right() +
+                         SLACK,
                      QLabel::sizeHint().height());
     }
     QSize minimumSizeHint() const override {
@@ -46,8 +54,11 @@ class ElidedLabel : public QLabel {
     }
 
   private:
+    static constexpr int SLACK = 8; // rounding in the text's measure, the style's padding
+
     void fit() {
-        QString shown = fontMetrics().elidedText(whole_, Qt::ElideRight, width() - 4);
+        int room = contentsRect().width() - 2 * margin() - SLACK / 2;
+        QString shown = fontMetrics().elidedText(whole_, Qt::ElideRight, room);
         if (shown != text())
             setText(shown);
         setToolTip(shown == whole_ ? QString() : whole_);
@@ -67,12 +78,14 @@ StatusBar::StatusBar(QWidget *parent) : QStatusBar(parent) {
     recording_ = new ElidedLabel(this, "STATUS_RECORDING", 80);
     recording_->setLook(QColor(0xb0, 0x00, 0x00), true);
     recording_->hide();
-    // The port and the link's state first; the faults and the last write share what is
-    // left over.
+    // Each part is given its whole text where the window is wide enough; the faults and
+    // the last write take what is left over.
+    faults_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    write_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     addWidget(port_);
     addWidget(link_);
-    addWidget(faults_, 2);
-    addWidget(write_, 3);
+    addWidget(faults_);
+    addWidget(write_);
     addPermanentWidget(recording_);
     faults_->setCursor(Qt::PointingHandCursor);
     faults_->installEventFilter(this);

@@ -89,6 +89,12 @@ TEST_F(ToolWindows, FitTheScreenAndCloseOnEsc) {
     chosen[FilePurpose::OpenParameters] = file;
     runConnected([&] {
         ASSERT_TRUE(waitForReadings());
+        // The status bar's parts are whole where there is room for them.
+        for (const char *part : {"STATUS_PORT", "STATUS_LINK", "STATUS_FAULTS"}) {
+            auto *label = FindIn<QLabel>(panelMain, part);
+            EXPECT_EQ(label->text(), label->accessibleName()) << part;
+        }
+        shootScreen("main_window");
         parameterSet(0, 0, nullptr, 0);
         debug(0, 0, nullptr, 0);
         shootScreen("main");
