@@ -19,7 +19,7 @@ int main(int argc, char *argv[]) {
     AppOptions options;
     std::string error;
     if (!ParseOptions(argc, argv, &options, &error)) {
-        std::fprintf(stderr, "qentool: %s\n\n%s", error.c_str(), UsageText());
+        std::fprintf(stderr, "qentool: %s (see qentool --help)\n", error.c_str());
         return 2;
     }
     if (options.help) {

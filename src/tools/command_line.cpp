@@ -21,7 +21,7 @@ int openPort(const std::string &device) {
     settings.port = 1;     // the first device named on the command line
     PortOpening opening = OpenPort(settings);
     if (!opening.ok())
-        return Fail(EXIT_NO_PORT, "cannot open " + device + ": " + opening.text);
+        return Fail(EXIT_NO_PORT, "cannot open the port: " + opening.text); // it names it
     NoteJobPortOpened();
     return 0;
 }

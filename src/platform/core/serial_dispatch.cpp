@@ -142,6 +142,9 @@ std::string RS232OpenFailureText(int port, int status) {
     if (device.empty())
         return "No serial device is connected for this port. Plug in the USB-serial adapter "
                "and open the port again.";
+    if (status == RS232_ERR_BAD_PORT)
+        return device + ": no such device. Plug in the USB-serial adapter (or check the "
+                        "device's name), then open the port again.";
     std::string text = device + ": " + RS232ErrorText(status) + ".";
     SerialBackend *b = CurrentSerialBackend();
     std::string advice = b ? b->openAdvice(status, device) : std::string();
