@@ -12,6 +12,7 @@
 #include "serial/link.h"
 #include "tools/factory_restore_guard.h"
 #include "tools/file_chooser.h"
+#include "tools/help_menu.h"
 #include "tools/link_status.h"
 #include "tools/live_plots_window.h"
 #include "tools/parameter_window.h"
@@ -256,9 +257,11 @@ class Tools : public QObject {
             return;
         menu_ = new QMenu("&TOOLS", bar); // Alt+T; each entry has its letter too
         menu_->setObjectName("MENU_TOOLS");
-        // The last entry of the specified four is "Help".
+        // The last entry of the specified four is "Help"; it opens a menu of its own.
         QAction *help = bar->actions().isEmpty() ? nullptr : bar->actions().back();
         bar->insertMenu(help, menu_);
+        if (help)
+            AddHelpMenu(help, PanelWidget(panelMain));
         QAction *status = menu_->addAction("&Link status…");
         status->setObjectName("TOOLS_LINK_STATUS");
         connect(status, &QAction::triggered, this, [this] {

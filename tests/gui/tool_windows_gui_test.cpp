@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 
 #include <gtest/gtest.h>
 
@@ -65,9 +66,26 @@ TEST_F(ToolWindows, MenusFromTheKeyboard) {
         QTest::keyRelease(main, Qt::Key_Alt);
         EXPECT_TRUE(SpinUntil([&] { return bar->activeAction() != nullptr; }, 2000));
         QTest::keyClick(bar, Qt::Key_Escape);
+        // "Help" opens its menu: the manual, inside the program, and about.
+        QAction *help = bar->actions().back();
+        EXPECT_EQ(help->text().remove('&'), "Help");
+        ASSERT_NE(help->menu(), nullptr);
+        QStringList helpEntries;
+        for (QAction *a : help->menu()->actions())
+            helpEntries << a->text().remove('&');
+        EXPECT_EQ(helpEntries, (QStringList{"Manual", "About qentool"}));
+        help->menu()->actions().front()->trigger();
+        QWidget *manual = toolWindow("MANUAL_WINDOW");
+        ASSERT_NE(manual, nullptr);
+        EXPECT_TRUE(manual->isVisible());
+        auto *text = manual->findChild<QTextBrowser *>("MANUAL_TEXT");
+        EXPECT_TRUE(text->toPlainText().contains("Connecting a real controller on Linux"));
+        expectWithinScreen(manual, "manual");
+        QTest::keyClick(manual, Qt::Key_Escape);
+        EXPECT_FALSE(manual->isVisible());
         QMenu *tools = nullptr;
         for (QAction *a : bar->actions())
-            if (a->menu())
+            if (a->menu() && a != help)
                 tools = a->menu();
         ASSERT_NE(tools, nullptr);
         QStringList letters;
