@@ -36,6 +36,11 @@ std::string ChooseFile(FilePurpose purpose, QWidget *parent) {
         chosen = QFileDialog::getSaveFileName(
             parent, "Save the plots", home + "/plots-" + stamp + ".png", "PNG pictures (*.png)");
         break;
+    case FilePurpose::FaultHistoryText:
+        chosen =
+            QFileDialog::getSaveFileName(parent, "Save the fault history",
+                                         home + "/faults-" + stamp + ".txt", "Text files (*.txt)");
+        break;
     case FilePurpose::TrafficText:
         chosen = QFileDialog::getSaveFileName(
             parent, "Save the traffic", home + "/traffic-" + stamp + ".txt", "Text files (*.txt)");

@@ -6,7 +6,14 @@
 
 class QWidget;
 
-enum class FilePurpose { SaveParameters, OpenParameters, Recording, Picture, TrafficText };
+enum class FilePurpose {
+    SaveParameters,
+    OpenParameters,
+    Recording,
+    Picture,
+    TrafficText,
+    FaultHistoryText,
+};
 
 // The file the user picks, "" when they cancel.
 std::string ChooseFile(FilePurpose purpose, QWidget *parent);

@@ -11,6 +11,7 @@
 #include "serial/fast_live_data.h"
 #include "serial/link.h"
 #include "tools/factory_restore_guard.h"
+#include "tools/fault_history_window.h"
 #include "tools/file_chooser.h"
 #include "tools/help_menu.h"
 #include "tools/link_status.h"
@@ -64,12 +65,17 @@ class Tools : public QObject {
         statusBar_ = new StatusBar(main);
         if (auto *layout = qobject_cast<QBoxLayout *>(main->layout()))
             layout->addWidget(statusBar_);
-        statusBar_->onFaultsClicked = [this] { showFirstFault(); };
+        statusBar_->onFaultsClicked = [this] {
+            showFirstFault();
+            faultWindow_->refresh();
+            BringUpWindow(faultWindow_);
+        };
         linkStatus_ = new LinkStatusWindow(main);
         parameters_ = new ParameterWindow(main);
         plots_ = new LivePlotsWindow(main);
         traffic_ = new TrafficMonitorWindow(main);
         addMenu();
+        faultWindow_ = new FaultHistoryWindow(main, faultHistory_);
         snapshotWindow_ = new SnapshotWindow(
             main, [this](const std::string &path) { parameters_->startCompare(path); },
             [this](const std::string &path) { parameters_->startRestore(path); });
@@ -100,6 +106,7 @@ class Tools : public QObject {
         recorder_.stop();
         factoryGuard_.reset();
         delete snapshotWindow_;
+        delete faultWindow_;
         delete statusBar_;
         delete linkStatus_;
         delete parameters_;
@@ -112,6 +119,8 @@ class Tools : public QObject {
         reconnect_.tick();
         writes_.update();
         rowMarks_->tick();
+        if (!faultHistory_.update().empty() && faultWindow_->isVisible())
+            faultWindow_->refresh();
         // A snapshot each time the six tables have all been read after an opening.
         if (!snapshots_.tick(portText()).empty() && snapshotWindow_->isVisible())
             snapshotWindow_->refresh();
@@ -300,6 +309,10 @@ class Tools : public QObject {
             QSettings("qentool", "qentool").value("recording/decimalComma", false).toBool());
         commaAction_->setToolTip("\"1,5\" between semicolons instead of \"1.5\" between commas");
         add("TOOLS_PLOTS", "Live &plots…", [this] { BringUpWindow(plots_); });
+        add("TOOLS_FAULTS", "Fault &history…", [this] {
+            faultWindow_->refresh();
+            BringUpWindow(faultWindow_);
+        });
         add("TOOLS_TRAFFIC", "&Traffic monitor…", [this] {
             traffic_->update();
             BringUpWindow(traffic_);
@@ -335,6 +348,8 @@ class Tools : public QObject {
     std::unique_ptr<RowMarks> rowMarks_;
     std::unique_ptr<FactoryRestoreGuard> factoryGuard_;
     SnapshotKeeper snapshots_;
+    FaultHistory faultHistory_;
+    FaultHistoryWindow *faultWindow_ = nullptr;
     SnapshotWindow *snapshotWindow_ = nullptr;
     std::string remembered_;
     StaleMarking stale_;

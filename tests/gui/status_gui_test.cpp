@@ -12,6 +12,7 @@
 #include "tools_fixture.h"
 
 #include <QAccessible>
+#include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QGraphicsEffect>
 #include <QLabel>
@@ -164,6 +165,38 @@ TEST_F(ToolsTest, RowsTellWhatBecameOfTheirValues) {
         // Read again: the field shows what the controller holds.
         EXPECT_TRUE(SpinUntil([&] { return overVolt->value() == 61; }, 5000)) << overVolt->value();
         SaveScreenshot(PanelWidget(panel_set), "row_marks_basic");
+    });
+}
+
+// A fault raised and cleared from the simulator's console leaves its trace: both moments
+// in TOOLS -> "Fault history...", which the status bar's fault part opens too.
+TEST_F(ToolsTest, FaultHistoryKeepsWhatCameAndWent) {
+    runConnected([this] {
+        ASSERT_TRUE(waitForReadings());
+        sim->setReg(2762, 0x0002); // overVolt
+        EXPECT_TRUE(SpinUntil([] { return status().faults == "1 fault: overVolt"; }));
+        sim->setReg(2762, 0);
+        EXPECT_TRUE(SpinUntil([] { return status().faults == "no faults"; }));
+        QTest::mouseClick(FindIn<QWidget>(panelMain, "STATUS_FAULTS"), Qt::LeftButton);
+        QWidget *window = toolWindow("FAULT_HISTORY");
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        auto *events = window->findChild<QTableWidget *>("FAULT_EVENTS");
+        ASSERT_EQ(events->rowCount(), 2); // newest first
+        EXPECT_EQ(events->item(0, 1)->text(), "cleared");
+        EXPECT_EQ(events->item(1, 1)->text(), "set");
+        for (int row = 0; row < 2; ++row) {
+            EXPECT_EQ(events->item(row, 2)->text(), "overVolt");
+            EXPECT_TRUE(QTime::fromString(events->item(row, 0)->text(), "HH:mm:ss.zzz").isValid());
+        }
+        EXPECT_LE(QTime::fromString(events->item(1, 0)->text(), "HH:mm:ss.zzz"),
+                  QTime::fromString(events->item(0, 0)->text(), "HH:mm:ss.zzz"));
+        auto *counts = window->findChild<QTableWidget *>("FAULT_COUNTS");
+        ASSERT_EQ(counts->rowCount(), 1);
+        EXPECT_EQ(counts->item(0, 1)->text(), "1");
+        SaveScreenshot(window, "fault_history");
+        window->findChild<QCheckBox *>("FAULT_ACTIVE_ONLY")->setChecked(true);
+        EXPECT_EQ(events->rowCount(), 0); // overVolt is not active now
     });
 }
 
