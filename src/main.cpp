@@ -10,10 +10,24 @@
 #include "qentool_version.h"
 #include "serial/fast_live_data.h"
 #include "tools/command_line.h"
+#include "tools/language.h"
 #include "tools/tools.h"
 #include "ui/panels.h"
 
 #include <cstdio>
+
+namespace {
+
+// The Qt view, with the panels' language installed before the first panel is built.
+platform::ViewBackend *CreateViewInChosenLanguage(int argc, char **argv) {
+    platform::ViewBackend *view = CreateQtView(argc, argv);
+    std::string error;
+    if (view && !InstallLanguage(EnglishChosen(RememberedLanguage()), &error))
+        std::fprintf(stderr, "qentool: %s\n", error.c_str());
+    return view;
+}
+
+} // namespace
 
 int main(int argc, char *argv[]) {
     AppOptions options;
@@ -35,7 +49,7 @@ int main(int argc, char *argv[]) {
     SetLineTurnaroundMs(options.turnaroundMs);
     bool headless = options.job != Job::None; // a job needs no display
     if (!headless)
-        platform::SetViewFactory(CreateQtView);
+        platform::SetViewFactory(CreateViewInChosenLanguage);
     SetDefaultSerialBackend(&PosixSerialBackend());
 
     int simulator = -1;

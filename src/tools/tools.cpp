@@ -14,6 +14,7 @@
 #include "tools/fault_history_window.h"
 #include "tools/file_chooser.h"
 #include "tools/help_menu.h"
+#include "tools/language.h"
 #include "tools/link_status.h"
 #include "tools/live_plots_window.h"
 #include "tools/parameter_window.h"
@@ -29,6 +30,7 @@
 #include "ui/entry_check.h"
 #include "ui/panels.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QMenu>
@@ -324,6 +326,33 @@ class Tools : public QObject {
         fastAction_->setChecked(FastLiveData());
         fastAction_->setToolTip("Takes each reply as soon as it is whole and sends the next "
                                 "request at once: about 20 readings a second at 19200 baud");
+        addLanguageMenu();
+    }
+
+    // The panels' language, remembered; the panels are built in it when qentool starts.
+    void addLanguageMenu() {
+        QMenu *languages = menu_->addMenu("Lan&guage");
+        languages->setObjectName("TOOLS_LANGUAGE");
+        auto *group = new QActionGroup(languages);
+        const std::pair<LanguageChoice, const char *> choices[] = {
+            {LanguageChoice::System, "As the &system's language"},
+            {LanguageChoice::Original, "&Original texts (DEBUG panel in Chinese)"},
+            {LanguageChoice::English, "&English"}};
+        LanguageChoice now = RememberedLanguage();
+        for (const auto &[choice, text] : choices) {
+            QAction *action = languages->addAction(text);
+            action->setCheckable(true);
+            action->setChecked(choice == now);
+            group->addAction(action);
+            connect(action, &QAction::triggered, this, [choice] {
+                RememberLanguage(choice);
+                QMessageBox::information(
+                    PanelWidget(panelMain), "Language",
+                    EnglishChosen(choice)
+                        ? "The panels will be in English when qentool starts next."
+                        : "The panels will show their original texts when qentool starts next.");
+            });
+        }
     }
 
     QAction *add(const char *name, const char *text, std::function<void()> run) {

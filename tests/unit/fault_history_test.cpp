@@ -24,7 +24,7 @@ TEST(FaultHistoryTest, EverySetAndClearWithItsTime) {
     VirtualClock clock;
     JournalReset();
     FaultHistory history;
-    reading(clock, 0x0002, 0, 0);      // overVolt set from the first reading
+    reading(clock, 0x0002, 0, 0); // overVolt set from the first reading
     long long overVoltAt = clock.now() - 50;
     reading(clock, 0x0002, 0, 0);      // no change
     reading(clock, 0x1000, 0, 0);      // overVolt cleared, hall fault set
@@ -35,8 +35,8 @@ TEST(FaultHistoryTest, EverySetAndClearWithItsTime) {
         int row;
         bool set;
     };
-    const Expect expected[] = {{2, true},   {2, false}, {13, true}, {48, true},
-                               {2, true},   {13, false}, {48, false}};
+    const Expect expected[] = {{2, true}, {2, false},  {13, true}, {48, true},
+                               {2, true}, {13, false}, {48, false}};
     ASSERT_EQ(events.size(), std::size(expected));
     for (size_t i = 0; i < events.size(); ++i) {
         SCOPED_TRACE(i);

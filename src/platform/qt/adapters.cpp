@@ -52,7 +52,7 @@ class NumericAdapter : public ControlAdapter {
 
 class RingAdapter : public ControlAdapter {
   public:
-    explicit RingAdapter(const ControlSite &site) {
+    RingAdapter(const CtrlDesc &desc, const ControlSite &site) : name_(desc.name) {
         combo_ = new QComboBox(site.parent);
         combo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         // Programmatic changes run with signals blocked: this is the user's choice.
@@ -83,22 +83,23 @@ class RingAdapter : public ControlAdapter {
     void setItems(const std::vector<RingItem> &items) {
         bool same = combo_->count() == static_cast<int>(items.size());
         for (int i = 0; same && i < combo_->count(); ++i)
-            same = combo_->itemText(i) == qs(items[i].text) &&
+            same = combo_->itemText(i) == Shown(items[i].text, name_) &&
                    combo_->itemData(i).toInt() == items[i].value;
         if (same)
             return;
         combo_->clear();
         for (const auto &item : items)
-            combo_->addItem(qs(item.text), item.value);
+            combo_->addItem(Shown(item.text, name_), item.value);
     }
     QComboBox *combo_;
+    std::string name_;
 };
 
 // A ring that only shows a status: its item's text in a read-only field, like the numeric
 // readouts; there is no list to open and nothing to pick.
 class StatusRingAdapter : public ControlAdapter {
   public:
-    explicit StatusRingAdapter(const ControlSite &site) {
+    StatusRingAdapter(const CtrlDesc &desc, const ControlSite &site) : name_(desc.name) {
         field_ = new QLineEdit(site.parent);
         field_->setReadOnly(true);
         field_->setFocusPolicy(Qt::NoFocus);
@@ -119,16 +120,18 @@ class StatusRingAdapter : public ControlAdapter {
     void select(int value) {
         for (const auto &item : items_)
             if (item.value == value)
-                field_->setText(qs(item.text));
+                field_->setText(Shown(item.text, name_));
     }
     QLineEdit *field_;
     std::vector<RingItem> items_;
+    std::string name_;
 };
 
 class SwitchAdapter : public ControlAdapter {
   public:
     SwitchAdapter(const CtrlDesc &desc, const ControlSite &site) {
-        switch_ = new SwitchWidget(site.parent, desc.offText, desc.onText);
+        switch_ = new SwitchWidget(site.parent, Shown(desc.offText, desc.name).toStdString(),
+                                   Shown(desc.onText, desc.name).toStdString());
         switch_->onUserChange = [site](int v) {
             site.userEdited(StoreUserInteger(site.panel, site.control, v));
         };
@@ -167,18 +170,19 @@ class ButtonAdapter : public ControlAdapter {
 
 class TextAdapter : public ControlAdapter {
   public:
-    TextAdapter(const CtrlDesc &desc, const ControlSite &site) {
-        label_ = new QLabel(qs(desc.label), site.parent);
+    TextAdapter(const CtrlDesc &desc, const ControlSite &site) : name_(desc.name) {
+        label_ = new QLabel(Shown(desc.label, name_), site.parent);
     }
     QWidget *widget() const override { return label_; }
-    void show(const ControlState &state) override { label_->setText(qs(state.text)); }
+    void show(const ControlState &state) override { label_->setText(Shown(state.text, name_)); }
     void apply(const ControlUpdate &update) override {
         if (update.kind == UK::Text)
-            label_->setText(qs(update.text));
+            label_->setText(Shown(update.text, name_));
     }
 
   private:
     QLabel *label_;
+    std::string name_;
 };
 
 class LedAdapter : public ControlAdapter {
@@ -314,7 +318,7 @@ class TabAdapter : public ControlAdapter {
             PanelInfo info;
             if (!GetPanelInfo(page, &info))
                 continue;
-            tabs_->addTab(site.buildPage(page), qs(info.title));
+            tabs_->addTab(site.buildPage(page), Shown(info.title, info.name));
         }
         QObject::connect(tabs_, &QTabWidget::currentChanged, tabs_, [site](int index) {
             site.userEdited(StoreUserInteger(site.panel, site.control, index));
@@ -342,8 +346,8 @@ std::unique_ptr<ControlAdapter> MakeControlAdapter(const ControlState &state,
         return std::make_unique<NumericAdapter>(desc, site);
     case CtrlKind::Ring:
         if (desc.indicator)
-            return std::make_unique<StatusRingAdapter>(site);
-        return std::make_unique<RingAdapter>(site);
+            return std::make_unique<StatusRingAdapter>(desc, site);
+        return std::make_unique<RingAdapter>(desc, site);
     case CtrlKind::BinarySwitch:
         return std::make_unique<SwitchAdapter>(desc, site);
     case CtrlKind::CommandButton:

@@ -300,7 +300,8 @@ class QtView : public QObject, public ViewBackend {
                 bool button = desc.kind == CtrlKind::CommandButton;
                 if (auto *pressable = qobject_cast<QAbstractButton *>(widget); button && pressable)
                     AddButtonKeys(pressable);
-                QString label = qs(button ? StripShortcutMarker(desc.label) : desc.label);
+                QString label =
+                    button ? qs(StripShortcutMarker(desc.label)) : Shown(desc.label, desc.name);
                 widget->setAccessibleName(label);
                 if (ctrl.adapter->labelPlace() != LabelPlace::None && !desc.label.empty()) {
                     ctrl.label = new QLabel(label, root);

@@ -1,10 +1,16 @@
 #include "widgets.h"
 
+#include <QCoreApplication>
+
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QToolButton>
 
 namespace platform::qt {
+
+QString Shown(const std::string &text, const std::string &name) {
+    return QCoreApplication::translate("qentool", text.c_str(), name.c_str());
+}
 
 QString buttonText(const std::string &stored) {
     QString text = qs(stored);

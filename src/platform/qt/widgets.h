@@ -21,6 +21,10 @@ inline QString qs(const std::string &text) {
 }
 // "__QUIT" -> "&QUIT": the marker makes the next letter the keyboard shortcut.
 QString buttonText(const std::string &stored);
+// A text of a panel's description as the user's language has it: through Qt's translation
+// system (context "qentool", told apart by the control's or page's name). Without a
+// translation installed, the text as it stands.
+QString Shown(const std::string &text, const std::string &name);
 
 // A round lamp in its on-colour or off-colour.
 class LedWidget : public QWidget {
