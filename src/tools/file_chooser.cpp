@@ -36,6 +36,11 @@ std::string ChooseFile(FilePurpose purpose, QWidget *parent) {
         chosen = QFileDialog::getSaveFileName(
             parent, "Save the plots", home + "/plots-" + stamp + ".png", "PNG pictures (*.png)");
         break;
+    case FilePurpose::PlotData:
+        chosen =
+            QFileDialog::getSaveFileName(parent, "Export the plotted values",
+                                         home + "/plots-" + stamp + ".csv", "CSV files (*.csv)");
+        break;
     case FilePurpose::FaultHistoryText:
         chosen =
             QFileDialog::getSaveFileName(parent, "Save the fault history",

@@ -11,6 +11,7 @@ enum class FilePurpose {
     OpenParameters,
     Recording,
     Picture,
+    PlotData,
     TrafficText,
     FaultHistoryText,
 };

@@ -3,28 +3,37 @@
 #include "platform/runtime.h"
 #include "tools/catalogue.h"
 #include "tools/file_chooser.h"
-#include "tools/traffic_text.h"
+#include "tools/plot_export.h"
+#include "tools/plot_ticks.h"
+#include "tools/safe_files.h"
+#include "tools/wall_clock.h"
 
+#include <QBuffer>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QGraphicsLineItem>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSplitter>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr int TICK_MS = 100;
+constexpr int TICK_MS = 100; // the fastest the charts are drawn again
+constexpr int CHART_MARGIN = 4;
 
 // Live-table records on each chart (records 1-11 of the live data).
 constexpr int BATTERY_VOLTAGE = 1;
@@ -38,16 +47,27 @@ const QColor traceColours[] = {QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28
 struct Span {
     const char *text;
     long long ms;
-    int ticks;    // labelled seconds on the time axis
-    int redrawMs; // a longer window moves slower on screen
 };
-const Span spans[] = {
-    {"30 s", 30'000, 7, 100}, {"2 min", 120'000, 9, 250}, {"10 min", 600'000, 11, 1000}};
+const Span spans[] = {{"30 s", 30'000}, {"2 min", 120'000}, {"10 min", 600'000}};
+
+// A reading this close to the cursor's moment is the one read there; farther, a gap.
+constexpr long long CURSOR_REACH_MS = 1'000;
+
+const char *const cursorHint =
+    "Point at a chart to read every value at that moment · wheel: zoom the time · drag: move "
+    "along it · double-click: the chosen window again";
+
+QString clockText(long long monotonicMs, bool tenths) {
+    QDateTime at = WallClockOf(monotonicMs);
+    QString text = at.toString("HH:mm:ss");
+    return tenths ? text + "." + QString::number(at.time().msec() / 100) : text;
+}
 
 } // namespace
 
 LivePlotsWindow::LivePlotsWindow(QWidget *parent)
-    : ToolWindow(parent, "LIVE_PLOTS", "Live plots", Qt::Window) {
+    : ToolWindow(parent, "LIVE_PLOTS", "Live plots", Qt::Window), view_(spans[0].ms),
+      originMs_(MonotonicClockMs()) {
     live_ = LiveCatalogue();
 
     auto *controls = new QHBoxLayout;
@@ -65,9 +85,19 @@ LivePlotsWindow::LivePlotsWindow(QWidget *parent)
     auto *save = new QPushButton("Save as PNG…");
     save->setObjectName("PLOT_SAVE");
     controls->addWidget(save);
+    auto *exportCsv = new QPushButton("Export CSV…");
+    exportCsv->setObjectName("PLOT_EXPORT");
+    exportCsv->setToolTip("Every reading of the values plotted, over the time shown");
+    controls->addWidget(exportCsv);
     note_ = new QLabel;
     note_->setObjectName("PLOT_NOTE");
     controls->addWidget(note_, 1);
+
+    readout_ = new QLabel(cursorHint);
+    readout_->setObjectName("PLOT_CURSOR");
+    readout_->setAccessibleName("Values at the cursor");
+    readout_->setWordWrap(true);
+    readout_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     choice_ = new QListWidget;
     choice_->setObjectName("PLOT_VALUES");
@@ -78,6 +108,7 @@ LivePlotsWindow::LivePlotsWindow(QWidget *parent)
     charts_->setObjectName("PLOT_CHARTS");
     auto *stack = new QVBoxLayout(charts_);
     stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
     addPlot("Battery voltage", "V", {BATTERY_VOLTAGE}, false);
     addPlot("Currents", "A", {WEAKEN_CURRENT_CMD, WEAKEN_CURRENT_FBK, TORQUE_CMD, EBRAKE_TORQUE},
             false);
@@ -86,7 +117,7 @@ LivePlotsWindow::LivePlotsWindow(QWidget *parent)
     addPlot("Motor speed", "RPM", {MOTOR_SPEED}, false);
     addPlot("Hall status", "CBA", {HALL_STATUS}, true);
     for (Plot &plot : plots_)
-        stack->addWidget(plot.view);
+        stack->addWidget(plot.view, 1);
     scroll_ = new QScrollArea;
     scroll_->setWidget(charts_);
     scroll_->setWidgetResizable(true);
@@ -96,28 +127,41 @@ LivePlotsWindow::LivePlotsWindow(QWidget *parent)
     body->addWidget(scroll_, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(controls);
+    layout->addWidget(readout_);
     layout->addLayout(body, 1);
 
-    connect(span_, &QComboBox::currentIndexChanged, this, [this] { redraw(); });
+    connect(span_, &QComboBox::currentIndexChanged, this, [this] { spanChosen(); });
     connect(pause_, &QPushButton::toggled, this, [this](bool on) { togglePause(on); });
     connect(save, &QPushButton::clicked, this, [this] { saveAsPng(); });
+    connect(exportCsv, &QPushButton::clicked, this, [this] { this->exportCsv(); });
     connect(choice_, &QListWidget::itemChanged, this, [this] { redraw(); });
     connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
     timer_.start(TICK_MS);
-    sizeWithinScreen(QSize(980, 720));
+    sizeWithinScreen(QSize(980, 760));
 }
 
 void LivePlotsWindow::addPlot(const QString &title, const QString &unit,
                               const std::vector<int> &records, bool steps) {
     Plot plot;
     plot.chart = new QChart;
-    plot.chart->setTitle(title);
+    // The legend names what is drawn, the value axis its unit: a title would only take
+    // room from the values.
+    plot.chart->setBackgroundRoundness(0);
     plot.chart->setAnimationOptions(QChart::NoAnimation); // no motion of its own: no flicker
-    plot.chart->legend()->setAlignment(Qt::AlignTop);
-    plot.chart->setMargins(QMargins(4, 0, 4, 0));
-    plot.x = new QValueAxis;
-    plot.x->setTitleText("seconds before now");
-    plot.x->setLabelFormat("%d");
+    // The legend beside the chart: the height goes to the values, so all six charts and
+    // their time axis fit a window without scrolling.
+    plot.chart->legend()->setAlignment(Qt::AlignRight);
+    plot.chart->setMargins(QMargins(CHART_MARGIN, 0, CHART_MARGIN, 0));
+    size_t index = plots_.size();
+    connect(plot.chart, &QChart::plotAreaChanged, this, [this, index] {
+        plots_[index].settling = false;
+        alignPlotAreas();
+    });
+    plot.x = new QCategoryAxis;
+    plot.x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    plot.x->setTitleText("time");
+    plot.x->setLabelsVisible(false);
+    plot.x->setTitleVisible(false);
     plot.y = new QValueAxis;
     plot.y->setTitleText(unit);
     plot.chart->addAxis(plot.x, Qt::AlignBottom);
@@ -125,9 +169,15 @@ void LivePlotsWindow::addPlot(const QString &title, const QString &unit,
     if (steps) { // hall positions 0 to 7, labelled every second one
         plot.fixedRange = true;
         plot.y->setRange(0, 8);
-        plot.y->setTickCount(5);
+        plot.y->setTickType(QValueAxis::TicksDynamic);
+        plot.y->setTickAnchor(0);
+        plot.y->setTickInterval(2);
         plot.y->setLabelFormat("%d");
     }
+    plot.cursor = new QGraphicsLineItem(plot.chart);
+    plot.cursor->setPen(QPen(QColor(0x55, 0x55, 0x55), 1, Qt::DashLine));
+    plot.cursor->setZValue(100);
+    plot.cursor->hide();
     plots_.push_back(plot);
     Plot &added = plots_.back();
     for (size_t i = 0; i < records.size(); ++i) {
@@ -146,7 +196,10 @@ void LivePlotsWindow::addPlot(const QString &title, const QString &unit,
     added.view = new QChartView(added.chart);
     added.view->setObjectName("PLOT_" + title.toUpper().replace(' ', '_'));
     added.view->setRenderHint(QPainter::Antialiasing);
-    added.view->setMinimumHeight(190);
+    added.view->setAccessibleName(title);
+    added.view->setMinimumHeight(110);
+    added.view->viewport()->setMouseTracking(true);
+    added.view->viewport()->installEventFilter(this);
 }
 
 QLineSeries *LivePlotsWindow::addRun(Plot &plot, Trace &trace, const QString &name,
@@ -167,62 +220,167 @@ QLineSeries *LivePlotsWindow::addRun(Plot &plot, Trace &trace, const QString &na
     return series;
 }
 
-long long LivePlotsWindow::spanMs() const {
-    return spans[std::max(0, span_->currentIndex())].ms;
+double LivePlotsWindow::axisSeconds(long long monotonicMs) const {
+    return static_cast<double>(monotonicMs - originMs_) / 1000.0;
+}
+
+long long LivePlotsWindow::nowMs() const {
+    return MonotonicClockMs();
+}
+
+// Every chart's plot area starts and ends at the same x, whatever its labels need, so
+// one moment stands at one x on all of them: each chart's margins make up the difference
+// to the widest needs. (Run when any chart has laid itself out again.)
+void LivePlotsWindow::alignPlotAreas() {
+    // Only plot areas laid out with the margins they have now tell what their labels need.
+    for (const Plot &plot : plots_)
+        if (plot.settling && !plot.view->isHidden())
+            return;
+    double left = 0, right = 0;
+    auto natural = [](const Plot &plot, double *l, double *r) {
+        QRectF area = plot.chart->plotArea();
+        QMargins margins = plot.chart->margins();
+        *l = area.left() - (margins.left() - CHART_MARGIN);
+        *r = plot.chart->size().width() - area.right() - (margins.right() - CHART_MARGIN);
+    };
+    for (const Plot &plot : plots_) {
+        if (plot.view->isHidden())
+            continue;
+        double l, r;
+        natural(plot, &l, &r);
+        left = std::max(left, l);
+        right = std::max(right, r);
+    }
+    for (Plot &plot : plots_) {
+        if (plot.view->isHidden())
+            continue;
+        double l, r;
+        natural(plot, &l, &r);
+        QMargins wanted(CHART_MARGIN + static_cast<int>(std::lround(left - l)), 0,
+                        CHART_MARGIN + static_cast<int>(std::lround(right - r)), 0);
+        if (plot.chart->margins() != wanted) {
+            plot.settling = true;
+            plot.chart->setMargins(wanted);
+        }
+    }
+}
+
+// The time axis' labelled moments: round clock times, as many as the width takes. The
+// marks are made again only when a tick comes into or leaves the stretch shown (every few
+// seconds while following now); only the shown ones are made, as the axis shares its
+// width among all its marks when it writes their labels.
+void LivePlotsWindow::markTimeAxes(long long fromMs, long long toMs) {
+    double from = axisSeconds(fromMs), to = axisSeconds(toMs);
+    double width = plots_.front().chart->plotArea().width();
+    QFontMetricsF labels(plots_.front().x->labelsFont());
+    int most = std::max(2, static_cast<int>(width / (labels.horizontalAdvance("00:00:00.0") + 28)));
+    double step = NiceTimeStep(to - from, most);
+    // Round on the clock: the axis' own seconds count from when the window was made.
+    double phase =
+        std::fmod(static_cast<double>(WallClockOf(originMs_).toMSecsSinceEpoch()) / 1000.0, step);
+    std::vector<double> ticks = TicksBetween(from + phase, to + phase, step);
+    for (double &tick : ticks)
+        tick -= phase;
+    if (ticks != marks_) {
+        marks_ = ticks;
+        for (Plot &plot : plots_) {
+            for (const QString &label : plot.x->categoriesLabels())
+                plot.x->remove(label);
+            plot.x->setStartValue(ticks.empty() ? from : ticks.front() - step);
+            for (double tick : ticks)
+                plot.x->append(clockText(originMs_ + std::llround(tick * 1000), step < 1), tick);
+        }
+    }
+    for (Plot &plot : plots_)
+        plot.x->setRange(from, to);
+}
+
+std::vector<bool> LivePlotsWindow::chosenRecords() const {
+    std::vector<bool> chosen(DATAITEM_OR_NUM, false);
+    for (int i = 0; i < choice_->count(); ++i)
+        chosen[choice_->item(i)->data(Qt::UserRole).toInt()] =
+            choice_->item(i)->checkState() == Qt::Checked;
+    return chosen;
 }
 
 void LivePlotsWindow::tick() {
     history_.update();
-    if (!isVisible() || pausedAtMs_ >= 0)
-        return;
+    if (!isVisible() || !view_.following())
+        return; // a held view changes only when the user moves it
+    // A wider window moves fewer pixels a second: drawn less often.
+    long long pace = std::clamp(view_.spanMs() / 300, static_cast<long long>(TICK_MS), 1000LL);
     long long now = MonotonicClockMs();
-    if (now - lastDrawMs_ >= spans[std::max(0, span_->currentIndex())].redrawMs - TICK_MS / 2)
+    if (now - lastDrawMs_ >= pace - TICK_MS / 2)
         redraw(Charts::InView);
 }
 
 void LivePlotsWindow::fitValueAxis(Plot &plot, double low, double high) {
     if (plot.fixedRange)
         return;
+    // A value that barely moves is drawn flat, not its last digit's noise blown up.
+    double least = std::max(1.0, 0.05 * std::max(std::fabs(low), std::fabs(high)));
+    if (high - low < least) {
+        double middle = (low + high) / 2;
+        low = middle - least / 2;
+        high = middle + least / 2;
+    }
     double shown = plot.y->max() - plot.y->min();
     bool outside = !plot.ranged || low < plot.y->min() || high > plot.y->max();
     bool lost = high - low < 0.3 * shown; // the values now fill too little of the axis
     if (!outside && !lost)
         return;
-    double pad = high > low ? (high - low) * 0.1 : std::max(1.0, std::fabs(low) * 0.05);
-    plot.y->setRange(low - pad, high + pad);
-    plot.y->applyNiceNumbers();
-    // As many decimals as the steps between the labels need, no more.
-    double step = (plot.y->max() - plot.y->min()) / std::max(1, plot.y->tickCount() - 1);
-    int decimals = std::clamp(static_cast<int>(std::ceil(-std::log10(step) - 1e-9)), 0, 4);
-    plot.y->setLabelFormat(QString("%.%1f").arg(decimals));
+    double pad = (high - low) * 0.1;
+    // Round steps, as many as the chart's height has room for.
+    int most = std::clamp(static_cast<int>(plot.chart->plotArea().height() / 26), 3, 8);
+    double step = NiceStep(high - low + 2 * pad, most);
+    plot.y->setRange(std::floor((low - pad) / step) * step, std::ceil((high + pad) / step) * step);
+    plot.y->setTickType(QValueAxis::TicksDynamic);
+    plot.y->setTickAnchor(0);
+    plot.y->setTickInterval(step);
+    plot.y->setLabelFormat(QString("%.%1f").arg(DecimalsFor(step)));
     plot.ranged = true;
 }
 
 void LivePlotsWindow::redraw(Charts which) {
-    long long now = pausedAtMs_ >= 0 ? pausedAtMs_ : MonotonicClockMs();
+    long long now = nowMs();
+    long long from = view_.startMs(now), to = view_.endMs(now);
     lastDrawMs_ = MonotonicClockMs();
-    const Span &span = spans[std::max(0, span_->currentIndex())];
-    std::vector<bool> chosen(DATAITEM_OR_NUM, false);
-    for (int i = 0; i < choice_->count(); ++i)
-        chosen[choice_->item(i)->data(Qt::UserRole).toInt()] =
-            choice_->item(i)->checkState() == Qt::Checked;
+    drawnReadings_ = history_.taken();
+    std::vector<bool> chosen = chosenRecords();
+
+    // A chart with nothing chosen is put away; the lowest one shown carries the times.
+    Plot *lowest = nullptr;
+    for (Plot &plot : plots_) {
+        bool shown = std::any_of(plot.traces.begin(), plot.traces.end(),
+                                 [&](const Trace &t) { return chosen[t.record]; });
+        plot.view->setVisible(shown);
+        if (shown)
+            lowest = &plot;
+    }
+    for (Plot &plot : plots_) {
+        bool labels = &plot == lowest;
+        if (plot.timeLabels != labels) {
+            plot.timeLabels = labels;
+            plot.x->setLabelsVisible(labels);
+            plot.x->setTitleVisible(labels);
+        }
+    }
+    markTimeAxes(from, to);
+
     for (Plot &plot : plots_) {
         // A chart scrolled out of view is brought up to date when it comes back.
         QWidget *viewport = scroll_->viewport();
         QRect place(plot.view->mapTo(viewport, QPoint(0, 0)), plot.view->size());
-        if (which == Charts::InView && !plot.view->isHidden() &&
-            !place.intersects(viewport->rect()))
+        if (plot.view->isHidden() ||
+            (which == Charts::InView && !place.intersects(viewport->rect())))
             continue;
-        plot.x->setRange(-span.ms / 1000.0, 0);
-        plot.x->setTickCount(span.ticks);
+        // Two points a pixel at most: the lowest and highest reading it covers.
         size_t width = static_cast<size_t>(std::max(200.0, plot.chart->plotArea().width()));
         double low = HUGE_VAL, high = -HUGE_VAL;
-        bool shown = false;
         for (Trace &trace : plot.traces) {
             std::vector<std::vector<PlotPoint>> runs;
             if (chosen[trace.record])
-                runs = history_.runs(trace.record, now - span.ms, now, 2 * width);
-            shown = shown || chosen[trace.record];
+                runs = history_.runs(trace.record, from, to, 2 * width);
             const RegisterInfo &info = live_.at(trace.record);
             while (trace.runs.size() < runs.size())
                 addRun(plot, trace, trace.runs.front()->name(), trace.runs.front()->pen().color());
@@ -231,7 +389,7 @@ void LivePlotsWindow::redraw(Charts which) {
                 if (r < runs.size()) {
                     points.reserve(static_cast<qsizetype>(runs[r].size() * (trace.steps ? 2 : 1)));
                     for (const PlotPoint &p : runs[r]) {
-                        double x = (p.timeMs - now) / 1000.0;
+                        double x = axisSeconds(p.timeMs);
                         double y = info.display(p.word);
                         if (trace.steps && !points.isEmpty())
                             points.append(QPointF(x, points.back().y()));
@@ -240,25 +398,145 @@ void LivePlotsWindow::redraw(Charts which) {
                         high = std::max(high, y);
                     }
                 }
-                trace.runs[r]->replace(points);
+                if (points != trace.runs[r]->points())
+                    trace.runs[r]->replace(points);
                 trace.runs[r]->setVisible(chosen[trace.record]);
             }
         }
-        plot.view->setVisible(shown);
         if (low <= high)
             fitValueAxis(plot, low, high);
     }
+    showCursor();
     if (pausedAtMs_ >= 0)
-        note_->setText(QString::fromStdString("Paused at " + ClockTimeOf(pausedAtMs_).substr(0, 8) +
-                                              " — readings are still kept"));
+        note_->setText("Paused at " + clockText(pausedAtMs_, false) + " — readings are still kept");
     else
-        note_->setText(history_.newestMs() >= now - span.ms
-                           ? QString()
-                           : "No live readings in this window yet");
+        note_->setText(history_.newestMs() >= from ? QString()
+                                                   : "No live readings in this window yet");
+}
+
+LivePlotsWindow::Plot *LivePlotsWindow::plotOf(QObject *viewport) {
+    for (Plot &plot : plots_)
+        if (plot.view->viewport() == viewport)
+            return &plot;
+    return nullptr;
+}
+
+long long LivePlotsWindow::timeAtPixel(const Plot &plot, double x) const {
+    QRectF area = plot.chart->plotArea();
+    long long now = nowMs();
+    double share = area.width() > 0 ? (x - area.left()) / area.width() : 1.0;
+    return view_.startMs(now) + std::llround(share * static_cast<double>(view_.spanMs()));
+}
+
+// The cursor: a line at the mouse's moment across every chart, and the time and each
+// value plotted at that moment (the reading nearest to it) above them.
+void LivePlotsWindow::showCursor() {
+    bool there = cursorShare_ >= 0 && cursorShare_ <= 1;
+    for (Plot &plot : plots_) {
+        QRectF area = plot.chart->plotArea();
+        double x = area.left() + cursorShare_ * area.width();
+        plot.cursor->setLine(x, area.top(), x, area.bottom());
+        plot.cursor->setVisible(there);
+    }
+    if (!there) {
+        readout_->setText(cursorHint);
+        return;
+    }
+    long long now = nowMs();
+    long long at = view_.startMs(now) + std::llround(cursorShare_ * view_.spanMs());
+    QStringList values;
+    std::vector<bool> chosen = chosenRecords();
+    const LiveReading *reading = history_.nearest(at, CURSOR_REACH_MS);
+    for (const Plot &plot : plots_)
+        for (const Trace &trace : plot.traces)
+            if (chosen[trace.record] && reading) {
+                const RegisterInfo &info = live_.at(trace.record);
+                values << QString::fromStdString(info.label + " " +
+                                                 info.displayText(reading->words[trace.record]));
+            }
+    QString time = WallClockOf(at).toString("HH:mm:ss.zzz");
+    readout_->setText(reading ? time + "   " + values.join(" · ")
+                              : time + "   no reading at this moment");
+}
+
+bool LivePlotsWindow::eventFilter(QObject *watched, QEvent *event) {
+    Plot *plot = plotOf(watched);
+    if (!plot)
+        return ToolWindow::eventFilter(watched, event);
+    long long now = nowMs();
+    switch (event->type()) {
+    case QEvent::Resize:
+        marks_.clear(); // a new width may want other steps
+        QTimer::singleShot(0, this, [this] { redraw(); });
+        return false;
+    case QEvent::MouseMove: {
+        double x = static_cast<QMouseEvent *>(event)->position().x();
+        QRectF area = plot->chart->plotArea();
+        if (dragFromX_ >= 0 && std::fabs(x - dragFromX_) >= 1 && area.width() > 0) {
+            double moved = (x - dragFromX_) / area.width() * static_cast<double>(view_.spanMs());
+            view_.pan(dragEndMs_ - std::llround(moved) - view_.endMs(now), now);
+            viewMoved();
+        }
+        cursorShare_ = area.width() > 0 ? (x - area.left()) / area.width() : -1;
+        showCursor();
+        return false;
+    }
+    case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+            return false;
+        dragFromX_ = static_cast<int>(static_cast<QMouseEvent *>(event)->position().x());
+        dragEndMs_ = view_.endMs(now);
+        return true;
+    case QEvent::MouseButtonRelease:
+        dragFromX_ = -1;
+        return true;
+    case QEvent::MouseButtonDblClick:
+        view_.setSpan(spans[std::max(0, span_->currentIndex())].ms);
+        redraw();
+        return true;
+    case QEvent::Wheel: {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        int notches = wheel->angleDelta().y();
+        if (notches == 0)
+            return false;
+        view_.zoom(std::pow(0.8, notches / 120.0), timeAtPixel(*plot, wheel->position().x()), now);
+        viewMoved();
+        return true;
+    }
+    case QEvent::Leave:
+        cursorShare_ = -1;
+        showCursor();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void LivePlotsWindow::spanChosen() {
+    view_.setSpan(spans[std::max(0, span_->currentIndex())].ms);
+    redraw();
+}
+
+// Zoomed or dragged: a view held in the past says so as Pause does.
+void LivePlotsWindow::viewMoved() {
+    if (!view_.following() && pausedAtMs_ < 0) {
+        pausedAtMs_ = nowMs();
+        QSignalBlocker quiet(pause_);
+        pause_->setChecked(true);
+        pause_->setText("Resume");
+    }
+    redraw();
 }
 
 void LivePlotsWindow::togglePause(bool paused) {
-    pausedAtMs_ = paused ? MonotonicClockMs() : -1;
+    long long now = nowMs();
+    if (paused) {
+        view_.hold(now);
+        pausedAtMs_ = now;
+    } else {
+        view_.follow();
+        pausedAtMs_ = -1;
+    }
     pause_->setText(paused ? "Resume" : "Pause");
     redraw();
 }
@@ -268,8 +546,66 @@ void LivePlotsWindow::saveAsPng() {
     if (path.empty())
         return;
     redraw(Charts::All); // the picture holds every chart, scrolled into view or not
-    bool saved = charts_->grab().save(QString::fromStdString(path), "PNG");
-    note_->setText(QString::fromStdString(saved ? "Saved " + path
-                                                : "Could not save the picture to " + path +
-                                                      " (is the folder there and writable?)"));
+    showCursor();
+    long long now = nowMs();
+    long long from = view_.startMs(now), to = view_.endMs(now);
+    QDateTime start = WallClockOf(from), end = WallClockOf(to);
+    QString title = "qentool live plots, " + start.toString("yyyy-MM-dd HH:mm:ss") + " to " +
+                    end.toString(start.date() == end.date() ? "HH:mm:ss" : "yyyy-MM-dd HH:mm:ss") +
+                    " (" + QString::fromStdString(DurationText(to - from)) + ")";
+    QPixmap charts = charts_->grab();
+    QFont font = this->font();
+    font.setBold(true);
+    int strip = QFontMetrics(font).height() * 2;
+    qreal ratio = charts.devicePixelRatio();
+    QImage picture(charts.width(), charts.height() + static_cast<int>(strip * ratio),
+                   QImage::Format_RGB32);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.setFont(font);
+        painter.drawText(QRect(10, 0, static_cast<int>(charts.width() / ratio) - 20, strip),
+                         Qt::AlignLeft | Qt::AlignVCenter, title);
+        painter.drawPixmap(0, strip, charts);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    std::string error;
+    bool saved = SaveFileAtomically(path, png, &error);
+    note_->setText(
+        QString::fromStdString(saved ? "Saved " + path : "Could not save the picture: " + error));
+}
+
+void LivePlotsWindow::exportCsv() {
+    std::vector<bool> chosen = chosenRecords();
+    std::vector<RegisterInfo> values;
+    for (const Plot &plot : plots_)
+        for (const Trace &trace : plot.traces)
+            if (chosen[trace.record])
+                values.push_back(live_.at(trace.record));
+    if (values.empty()) {
+        note_->setText("Nothing is plotted: tick a value on the left first");
+        return;
+    }
+    history_.update();
+    long long now = nowMs();
+    long long from = view_.startMs(now), to = view_.endMs(now);
+    size_t rows = history_.readings(from, to).size();
+    if (rows == 0) {
+        note_->setText("No readings in the time shown: nothing to export");
+        return;
+    }
+    std::string path = ChooseFile(FilePurpose::PlotData, this);
+    if (path.empty())
+        return;
+    std::string text = PlotDataCsv(history_, values, from, to, CsvFormat::Remembered());
+    std::string error;
+    bool saved = SaveFileAtomically(path, QByteArray::fromStdString(text), &error);
+    note_->setText(
+        QString::fromStdString(saved ? "Exported " + std::to_string(rows) + " readings of " +
+                                           std::to_string(values.size()) + " values to " + path
+                                     : "Could not export: " + error));
 }

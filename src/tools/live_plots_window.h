@@ -1,19 +1,27 @@
-// TOOLS -> "Live plots…": the live values against time, one chart per unit, over a
-// scrolling window of 30 s, 2 min or 10 min, with pause and "Save as PNG". Fed by the
-// accepted live replies in the journal at their own times, so a time-out shows as a gap.
+// TOOLS -> "Live plots…": the live values against time, one chart per unit, stacked over
+// one time axis (clock times, under the lowest chart). The mouse reads them: a cursor
+// line across every chart with the time and each value under it, the wheel zooms the
+// time, a drag moves along it (and holds the view, as Pause does). "Save as PNG" titles
+// the picture with its date and time span; "Export CSV" writes the readings plotted.
+// Fed by the accepted live replies in the journal at their own times, so a time-out shows
+// as a gap. Drawing costs little: only when something changed, at most ten times a
+// second, each trace thinned to the pixels it covers.
 #pragma once
 
 #include "tools/catalogue.h"
 #include "tools/plot_history.h"
-
+#include "tools/plot_time_view.h"
 #include "tools/tool_window.h"
+
 #include <QTimer>
 
 #include <vector>
 
+class QCategoryAxis;
 class QChart;
 class QChartView;
 class QComboBox;
+class QGraphicsLineItem;
 class QLabel;
 class QLineSeries;
 class QListWidget;
@@ -24,11 +32,17 @@ class QValueAxis;
 class LivePlotsWindow : public ToolWindow {
   public:
     explicit LivePlotsWindow(QWidget *parent);
-    // Draws now (the timer does so while the window is shown and not paused): the charts
-    // scrolled into view, or all of them.
+    // Draws now (the timer does so while the window is shown and something changed): the
+    // charts scrolled into view, or all of them.
     enum class Charts { InView, All };
     void redraw(Charts which = Charts::All);
     const PlotHistory &history() const { return history_; }
+    const PlotTimeView &timeView() const { return view_; }
+    // Where the charts' time axis has a moment (seconds from the window's own origin).
+    double axisSeconds(long long monotonicMs) const;
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
     struct Trace {
@@ -39,23 +53,38 @@ class LivePlotsWindow : public ToolWindow {
     struct Plot {
         QChart *chart = nullptr;
         QChartView *view = nullptr;
-        QValueAxis *x = nullptr, *y = nullptr;
+        QCategoryAxis *x = nullptr;
+        QValueAxis *y = nullptr;
+        QGraphicsLineItem *cursor = nullptr;
         std::vector<Trace> traces;
         bool fixedRange = false;
         bool ranged = false;
+        bool timeLabels = false; // the lowest chart shown carries the time axis' labels
+        bool settling = false;   // new margins, not laid out yet
     };
 
     void addPlot(const QString &title, const QString &unit, const std::vector<int> &records,
                  bool steps);
     QLineSeries *addRun(Plot &plot, Trace &trace, const QString &name, const QColor &color);
     void fitValueAxis(Plot &plot, double low, double high);
+    void alignPlotAreas();
+    void markTimeAxes(long long fromMs, long long toMs);
+    void showCursor();
+    Plot *plotOf(QObject *viewport);
+    long long timeAtPixel(const Plot &plot, double x) const;
+    std::vector<bool> chosenRecords() const;
     void tick();
     void togglePause(bool paused);
+    void spanChosen();
+    void viewMoved();
     void saveAsPng();
-    long long spanMs() const;
+    void exportCsv();
+    long long nowMs() const;
 
     std::vector<RegisterInfo> live_; // labels and scales of the live values
     PlotHistory history_;
+    PlotTimeView view_;
+    long long originMs_; // the time axis counts seconds from here
     std::vector<Plot> plots_;
     QWidget *charts_ = nullptr;
     QScrollArea *scroll_ = nullptr;
@@ -63,7 +92,13 @@ class LivePlotsWindow : public ToolWindow {
     QPushButton *pause_ = nullptr;
     QListWidget *choice_ = nullptr;
     QLabel *note_ = nullptr;
+    QLabel *readout_ = nullptr;
     QTimer timer_;
     long long pausedAtMs_ = -1;
     long long lastDrawMs_ = 0;
+    uint64_t drawnReadings_ = 0;
+    std::vector<double> marks_; // the time axis' labelled moments now
+    double cursorShare_ = -1;   // where the mouse is across the plot area, 0-1; -1: not there
+    int dragFromX_ = -1;
+    long long dragEndMs_ = 0;
 };

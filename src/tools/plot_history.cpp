@@ -1,6 +1,8 @@
 #include "tools/plot_history.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 
 void PlotHistory::update() {
     for (const JournalEntry &e : JournalSince(seen_)) {
@@ -18,6 +20,7 @@ void PlotHistory::take(const JournalEntry &e) {
         return;
     readings_.push_back({LiveReadingOf(e), broken_});
     broken_ = false;
+    ++taken_;
     while (readings_.front().reading.timeMs < e.timeMs - keepMs_)
         readings_.pop_front();
 }
@@ -70,4 +73,27 @@ std::vector<std::vector<PlotPoint>> PlotHistory::runs(int record, long long from
     for (auto &run : all)
         run = thinned(run, maxPoints);
     return all;
+}
+
+std::vector<LiveReading> PlotHistory::readings(long long fromMs, long long toMs) const {
+    std::vector<LiveReading> found;
+    auto first = std::lower_bound(readings_.begin(), readings_.end(), fromMs,
+                                  [](const Kept &k, long long t) { return k.reading.timeMs < t; });
+    for (auto it = first; it != readings_.end() && it->reading.timeMs <= toMs; ++it)
+        found.push_back(it->reading);
+    return found;
+}
+
+const LiveReading *PlotHistory::nearest(long long timeMs, long long withinMs) const {
+    auto after = std::lower_bound(readings_.begin(), readings_.end(), timeMs,
+                                  [](const Kept &k, long long t) { return k.reading.timeMs < t; });
+    const LiveReading *best = nullptr;
+    if (after != readings_.end())
+        best = &after->reading;
+    if (after != readings_.begin()) {
+        const LiveReading &before = std::prev(after)->reading;
+        if (!best || timeMs - before.timeMs <= best->timeMs - timeMs)
+            best = &before;
+    }
+    return best && std::llabs(best->timeMs - timeMs) <= withinMs ? best : nullptr;
 }

@@ -28,7 +28,13 @@ class PlotHistory {
     // so no peak is lost.
     std::vector<std::vector<PlotPoint>> runs(int record, long long fromMs, long long toMs,
                                              size_t maxPoints) const;
+    // Every reading between fromMs and toMs, in order.
+    std::vector<LiveReading> readings(long long fromMs, long long toMs) const;
+    // The reading nearest to timeMs, if one is at most withinMs from it; nullptr in a gap.
+    const LiveReading *nearest(long long timeMs, long long withinMs) const;
     size_t size() const { return readings_.size(); }
+    // Grows with every reading taken: tells a caller whether anything is new.
+    uint64_t taken() const { return taken_; }
     long long newestMs() const { return readings_.empty() ? -1 : readings_.back().reading.timeMs; }
 
   private:
@@ -38,6 +44,7 @@ class PlotHistory {
     };
     long long keepMs_;
     uint64_t seen_ = 0;
+    uint64_t taken_ = 0;
     bool broken_ = true;
     std::deque<Kept> readings_;
 };

@@ -9,11 +9,7 @@
 #include "tools/link_status.h"
 #include "tools/live_readings.h"
 #include "tools/safe_files.h"
-#include "tools/wall_clock.h"
 #include "ui/panels.h"
-
-#include <QDateTime>
-#include <QLocale>
 
 #include <algorithm>
 
@@ -24,40 +20,10 @@
 
 namespace {
 
-// A CSV field, quoted when it has to be.
-std::string field(const std::string &text, char separator) {
-    if (text.find_first_of(std::string(1, separator) + "\"\n") == std::string::npos)
-        return text;
-    std::string quoted = "\"";
-    for (char c : text)
-        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
-}
-
-std::string number(double value, char decimal) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", value);
-    std::string s = text;
-    while (s.back() == '0')
-        s.pop_back();
-    if (s.back() == '.')
-        s.pop_back();
-    if (s == "-0")
-        s = "0";
-    std::replace(s.begin(), s.end(), '.', decimal);
-    return s;
-}
-
 std::string hex(int word) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%04X", word & 0xFFFF);
     return text;
-}
-
-// The local wall time of a moment of the monotonic clock.
-std::string localTime(long long monotonicMs) {
-    QDateTime then = WallClockOf(monotonicMs);
-    return then.toOffsetFromUtc(then.offsetFromUtc()).toString(Qt::ISODateWithMs).toStdString();
 }
 
 std::string folderOf(const std::string &path) {
@@ -84,16 +50,6 @@ std::vector<std::string> Recorder::columns() {
     return names;
 }
 
-CsvFormat CsvFormat::ForLocale(const std::string &name) {
-    CsvFormat format;
-    QLocale locale(QString::fromStdString(name));
-    if (locale.decimalPoint() == QLatin1String(",")) {
-        format.separator = ';';
-        format.decimal = ',';
-    }
-    return format;
-}
-
 std::string Recorder::summary() const {
     std::string file = path_.substr(path_.find_last_of('/') + 1);
     double seconds = rows_ == 0 ? 0.0 : (lastRowMs_ - startMs_) / 1000.0;
@@ -117,11 +73,11 @@ bool Recorder::start(const std::string &path, std::string *error, CsvFormat form
     rows_ = 0;
     since_ = JournalNewestSeq();
     startMs_ = lastRowMs_ = MonotonicClockMs();
-    std::string header = "\xEF\xBB\xBF"; // UTF-8 byte order mark: spreadsheets read UTF-8
+    std::string header = CSV_BYTE_ORDER_MARK;
     std::string sep(1, format_.separator);
     bool first = true;
     for (const std::string &name : columns()) {
-        header += (first ? "" : sep) + field(name, format_.separator);
+        header += (first ? "" : sep) + CsvField(name, format_.separator);
         first = false;
     }
     return writeLine(header, error);
@@ -153,7 +109,7 @@ bool Recorder::update(std::string *error) {
             continue;
         LiveReading reading = LiveReadingOf(e);
         std::string sep(1, format_.separator);
-        std::string line = localTime(e.timeMs) + sep + std::to_string(e.timeMs - startMs_);
+        std::string line = CsvLocalTime(e.timeMs) + sep + std::to_string(e.timeMs - startMs_);
         std::string words;
         int faults[FAULT_WORD_COUNT] = {};
         for (const RegisterInfo &info : live) {
@@ -165,7 +121,7 @@ bool Recorder::update(std::string *error) {
                     faults[i - LIVE_FAULT_WORD_1] = word;
             } else {
                 line += sep + (info.integer ? std::to_string(word)
-                                            : number(info.display(word), format_.decimal));
+                                            : CsvNumber(info.display(word), format_.decimal));
             }
         }
         // "overVolt; hall fault" (quoted where ";" separates the fields).
@@ -174,7 +130,7 @@ bool Recorder::update(std::string *error) {
         active = colon == std::string::npos ? "" : active.substr(colon + 2);
         for (size_t at = active.find(", "); at != std::string::npos; at = active.find(", ", at))
             active.replace(at, 2, "; ");
-        line += words + sep + field(active, format_.separator);
+        line += words + sep + CsvField(active, format_.separator);
         if (!writeLine(line, error))
             return false;
         ++rows_;

@@ -7,20 +7,12 @@
 // full disk or a vanished folder stops it with a message.
 #pragma once
 
+#include "tools/csv_text.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
-
-// How the numbers and fields are written: "1.5" between commas, or, for spreadsheets in
-// a language that writes decimal commas, "1,5" between semicolons.
-struct CsvFormat {
-    char separator = ',';
-    char decimal = '.';
-    // The format for a locale ("C", "en_GB", "de_DE", ...): semicolons where the locale
-    // writes a decimal comma.
-    static CsvFormat ForLocale(const std::string &name);
-};
 
 class Recorder {
   public:

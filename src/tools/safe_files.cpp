@@ -1,6 +1,7 @@
 #include "tools/safe_files.h"
 
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -113,6 +114,17 @@ bool SaveTarget(const std::string &path, std::string *target, std::string *error
     }
     *target = path;
     return true;
+}
+
+bool SaveFileAtomically(const std::string &path, const QByteArray &bytes, std::string *error) {
+    std::string target;
+    if (!SaveTarget(path, &target, error))
+        return false;
+    QSaveFile file(QString::fromStdString(target));
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    *error = path + ": " + file.errorString().toStdString();
+    return false;
 }
 
 namespace {

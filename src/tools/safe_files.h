@@ -18,6 +18,10 @@ bool ReadRegularFile(const std::string &path, qint64 limit, QByteArray *bytes, s
 // for anything else.
 bool SaveTarget(const std::string &path, std::string *target, std::string *error);
 
+// Writes bytes to path as a whole or not at all (a new file renamed over the old one),
+// only where SaveTarget allows. false with the reason.
+bool SaveFileAtomically(const std::string &path, const QByteArray &bytes, std::string *error);
+
 // The first key that appears twice in one object of a JSON text (already known to be
 // valid JSON), with where it stands ("line 3, column 5"); false when there is none.
 bool DuplicateJsonKey(const QByteArray &text, std::string *key, std::string *where);

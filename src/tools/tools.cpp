@@ -225,12 +225,7 @@ class Tools : public QObject {
         if (path.empty())
             return;
         std::string error;
-        CsvFormat format;
-        if (commaAction_->isChecked()) {
-            format.separator = ';';
-            format.decimal = ',';
-        }
-        if (!recorder_.start(path, &error, format)) {
+        if (!recorder_.start(path, &error, CsvFormat::Remembered())) {
             QMessageBox::warning(PanelWidget(panelMain), "Record live data",
                                  QString::fromStdString("Cannot record: " + error));
             return;
@@ -302,13 +297,10 @@ class Tools : public QObject {
         menu_->addSeparator();
         recordAction_ = add("TOOLS_RECORD", "Recor&d live data…", [this] { toggleRecording(); });
         // For spreadsheets in a language that writes decimal commas; remembered.
-        commaAction_ = add("TOOLS_DECIMAL_COMMA", "Record with decimal co&mmas", [this] {
-            QSettings("qentool", "qentool")
-                .setValue("recording/decimalComma", commaAction_->isChecked());
-        });
+        commaAction_ = add("TOOLS_DECIMAL_COMMA", "Record with decimal co&mmas",
+                           [this] { CsvFormat::Remember(commaAction_->isChecked()); });
         commaAction_->setCheckable(true);
-        commaAction_->setChecked(
-            QSettings("qentool", "qentool").value("recording/decimalComma", false).toBool());
+        commaAction_->setChecked(CsvFormat::Remembered().decimal == ',');
         commaAction_->setToolTip("\"1,5\" between semicolons instead of \"1.5\" between commas");
         add("TOOLS_PLOTS", "Live &plots…", [this] { BringUpWindow(plots_); });
         add("TOOLS_FAULTS", "Fault &history…", [this] {

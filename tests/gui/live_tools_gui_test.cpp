@@ -3,6 +3,7 @@
 // controller leave a gap, and read a fault-injected exchange explained in words.
 #include "serial/fast_live_data.h"
 #include "tools/file_chooser.h"
+#include "tools/live_plots_window.h"
 #include "tools/traffic_monitor_window.h"
 #include "tools_fixture.h"
 
@@ -11,13 +12,18 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QGraphicsLineItem>
 #include <QImage>
 #include <QLabel>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QValueAxis>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -75,16 +81,15 @@ TEST_F(LiveToolWindows, PlotsMoveWithFastLiveDataAndShowGaps) {
         auto runs = runsOf("PLOT_BATTERY_VOLTAGE");
         ASSERT_FALSE(runs.empty());
         EXPECT_GE(runs.back().size(), 10);
-        EXPECT_LE(runs.back().back().x(), 0.0);
-        EXPECT_GT(runs.back().back().x(), -1.0); // the newest reading is at the right edge
-
-        // Readable: units on the value axes, time on the other, a legend naming each trace.
         auto *currents = plots->findChild<QChartView *>("PLOT_CURRENTS")->chart();
-        auto *y = static_cast<QValueAxis *>(currents->axes(Qt::Vertical).front());
         auto *x = static_cast<QValueAxis *>(currents->axes(Qt::Horizontal).front());
+        EXPECT_LE(runs.back().back().x(), x->max());
+        EXPECT_GT(runs.back().back().x(), x->max() - 1.0); // the newest reading at the right edge
+
+        // Readable: units on the value axes, a legend naming each trace.
+        auto *y = static_cast<QValueAxis *>(currents->axes(Qt::Vertical).front());
         EXPECT_EQ(y->titleText(), "A");
-        EXPECT_EQ(x->titleText(), "seconds before now");
-        EXPECT_EQ(x->min(), -30);
+        EXPECT_DOUBLE_EQ(x->max() - x->min(), 30);
         QStringList legend;
         for (QLegendMarker *marker : currents->legend()->markers())
             if (marker->isVisible())
@@ -116,17 +121,119 @@ TEST_F(LiveToolWindows, PlotsMoveWithFastLiveDataAndShowGaps) {
         EXPECT_NE(runsOf("PLOT_BATTERY_VOLTAGE").back(), frozen);
 
         plots->findChild<QComboBox *>("PLOT_SPAN")->setCurrentIndex(1);
-        EXPECT_EQ(x->min(), -120);
+        EXPECT_DOUBLE_EQ(x->max() - x->min(), 120);
 
+        // The picture: every chart, under a title strip with the date and time span.
         plots->findChild<QPushButton *>("PLOT_SAVE")->click();
         QImage saved(ScreenshotPath("live_plots_saved"));
-        EXPECT_FALSE(saved.isNull());
-        EXPECT_GT(saved.height(), 6 * 150);
+        QWidget *charts = plots->findChild<QWidget *>("PLOT_CHARTS");
+        EXPECT_GT(saved.height(), charts->height() + 20);
+        EXPECT_GE(saved.width(), charts->width());
+        bool titled = false;
+        for (int px = 0; px < saved.width() && !titled; ++px)
+            for (int py = 0; py < 20 && !titled; ++py)
+                titled = QColor(saved.pixel(px, py)).lightness() < 100;
+        EXPECT_TRUE(titled) << "the title strip has its text";
         chosen[FilePurpose::Picture] = dir.filePath("gone/plots.png").toStdString();
         plots->findChild<QPushButton *>("PLOT_SAVE")->click();
         EXPECT_TRUE(plots->findChild<QLabel *>("PLOT_NOTE")
                         ->text()
-                        .startsWith("Could not save the picture to "));
+                        .startsWith("Could not save the picture: "));
+    });
+}
+
+// The charts stacked over one time axis; the mouse reads them, zooms and moves the time;
+// what is plotted goes out as CSV.
+TEST_F(LiveToolWindows, PlotsShareOneTimeAxisAndAreReadZoomedAndExported) {
+    chosen[FilePurpose::PlotData] = dir.filePath("plots.csv").toStdString();
+    runConnected([this] {
+        EXPECT_TRUE(waitForReadings());
+        choose("TOOLS_PLOTS");
+        auto *plots = static_cast<LivePlotsWindow *>(toolWindow("LIVE_PLOTS"));
+        wait(2500);
+        plots->redraw();
+        wait(200); // the charts lay themselves out
+
+        // One time axis: the same stretch and the same plot-area edges on every chart; the
+        // times are written under the lowest one only.
+        QList<QChartView *> views = plots->findChildren<QChartView *>();
+        ASSERT_EQ(views.size(), 6);
+        QChart *first = views.front()->chart();
+        auto axisOf = [](QChart *chart) {
+            return static_cast<QValueAxis *>(chart->axes(Qt::Horizontal).front());
+        };
+        for (QChartView *view : views) {
+            SCOPED_TRACE(view->objectName().toStdString());
+            EXPECT_DOUBLE_EQ(axisOf(view->chart())->min(), axisOf(first)->min());
+            EXPECT_DOUBLE_EQ(axisOf(view->chart())->max(), axisOf(first)->max());
+            EXPECT_NEAR(view->chart()->plotArea().left(), first->plotArea().left(), 1.0);
+            EXPECT_NEAR(view->chart()->plotArea().right(), first->plotArea().right(), 1.0);
+            EXPECT_EQ(axisOf(view->chart())->labelsVisible(), view == views.back());
+        }
+
+        // The cursor: a line on every chart at the mouse's x, the time and values above.
+        QChartView *speed = plots->findChild<QChartView *>("PLOT_MOTOR_SPEED");
+        QRectF area = speed->chart()->plotArea();
+        QPointF middle(area.left() + area.width() * 0.9, area.center().y());
+        QMouseEvent move(QEvent::MouseMove, middle, speed->viewport()->mapToGlobal(middle),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(speed->viewport(), &move);
+        QString readout = plots->findChild<QLabel *>("PLOT_CURSOR")->text();
+        EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3} ").match(readout).hasMatch())
+            << readout.toStdString();
+        EXPECT_TRUE(readout.contains("Battery voltage ")) << readout.toStdString();
+        EXPECT_TRUE(readout.contains(" RPM")) << readout.toStdString();
+        for (QChartView *view : views) {
+            auto lines = view->chart()->childItems();
+            bool cursorThere = false;
+            for (QGraphicsItem *item : lines)
+                if (auto *line = dynamic_cast<QGraphicsLineItem *>(item))
+                    cursorThere =
+                        line->isVisible() && std::fabs(line->line().x1() - middle.x()) < 1.0;
+            EXPECT_TRUE(cursorThere) << view->objectName().toStdString();
+        }
+
+        // The wheel narrows the time (still following now); a drag moves it to the past
+        // and holds it; a double-click brings back the chosen window.
+        QWheelEvent wheel(middle, speed->viewport()->mapToGlobal(middle), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(speed->viewport(), &wheel);
+        EXPECT_EQ(plots->timeView().spanMs(), 24'000);
+        EXPECT_TRUE(plots->timeView().following());
+        QTest::mousePress(speed->viewport(), Qt::LeftButton, {}, middle.toPoint());
+        QTest::mouseMove(speed->viewport(), (middle + QPointF(area.width() / 20, 0)).toPoint());
+        QTest::mouseRelease(speed->viewport(), Qt::LeftButton, {},
+                            (middle + QPointF(area.width() / 20, 0)).toPoint());
+        EXPECT_FALSE(plots->timeView().following());
+        EXPECT_TRUE(plots->findChild<QPushButton *>("PLOT_PAUSE")->isChecked());
+        EXPECT_TRUE(plots->findChild<QLabel *>("PLOT_NOTE")->text().startsWith("Paused at"));
+        long long held = plots->timeView().endMs(0);
+        wait(400);
+        EXPECT_EQ(plots->timeView().endMs(0), held) << "a held view stays put";
+        QTest::mouseDClick(speed->viewport(), Qt::LeftButton, {}, middle.toPoint());
+        EXPECT_EQ(plots->timeView().spanMs(), 30'000);
+        SaveScreenshot(plots, "live_plots_cursor");
+
+        // Export CSV: every reading of the ticked values over the time shown.
+        auto *values = plots->findChild<QListWidget *>("PLOT_VALUES");
+        for (int i = 1; i < values->count(); ++i)
+            values->item(i)->setCheckState(i == 9 ? Qt::Checked : Qt::Unchecked);
+        plots->findChild<QPushButton *>("PLOT_EXPORT")->click();
+        SCOPED_TRACE(plots->findChild<QLabel *>("PLOT_NOTE")->text().toStdString());
+        QFile csv(dir.filePath("plots.csv"));
+        ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+        QStringList lines = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
+        ASSERT_GE(lines.size(), 3);
+        EXPECT_EQ(lines[0], QString("\uFEFFtime,") + values->item(0)->text() + " (V)," +
+                                values->item(9)->text() + " (RPM)");
+        for (const QString &line : lines.mid(1))
+            EXPECT_EQ(line.count(','), 2) << line.toStdString();
+        EXPECT_TRUE(plots->findChild<QLabel *>("PLOT_NOTE")->text().startsWith("Exported "));
+        values->item(0)->setCheckState(Qt::Unchecked);
+        values->item(9)->setCheckState(Qt::Unchecked);
+        plots->findChild<QPushButton *>("PLOT_EXPORT")->click();
+        EXPECT_TRUE(
+            plots->findChild<QLabel *>("PLOT_NOTE")->text().startsWith("Nothing is plotted"));
     });
 }
 

@@ -31,8 +31,9 @@ TEST(Language, TheEnvironmentIsReadAsGettextReadsIt) {
     // clang-format on
     for (const auto &c : cases)
         EXPECT_EQ(EnvironmentAsksForEnglish(c.language, c.lcAll, c.lcMessages, c.lang), c.english)
-            << "LANGUAGE=" << (c.language ? c.language : "") << " LC_ALL="
-            << (c.lcAll ? c.lcAll : "") << " LC_MESSAGES=" << (c.lcMessages ? c.lcMessages : "")
+            << "LANGUAGE=" << (c.language ? c.language : "")
+            << " LC_ALL=" << (c.lcAll ? c.lcAll : "")
+            << " LC_MESSAGES=" << (c.lcMessages ? c.lcMessages : "")
             << " LANG=" << (c.lang ? c.lang : "");
 }
 

@@ -2,6 +2,8 @@
 // readings let go, long runs thinned without losing a peak.
 #include "modbus/modbus.h"
 #include "support/frames.h"
+#include "support/headless_system.h"
+#include "tools/plot_export.h"
 #include "tools/plot_history.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +85,51 @@ TEST(PlotHistory, OldReadingsAreLetGoAndLongRunsThinnedKeepingPeaks) {
                                  [](auto &a, auto &b) { return a.word < b.word; });
     EXPECT_EQ(peak->word, 9000);
     EXPECT_EQ(peak->timeMs, 900 * 50);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PlotHistory, TheReadingNearestAMomentIsFoundUnlessTheMomentIsInAGap) {
+    PlotHistory history;
+    for (long long t : {0LL, 500LL, 1000LL, 5000LL})
+        history.take(reading(t, static_cast<int>(t)));
+    struct Case {
+        long long at;
+        long long found; // -1: none
+    };
+    for (const Case &c : {Case{740, 500}, Case{760, 1000}, Case{-900, 0}, Case{3000, -1},
+                          Case{4200, 5000}, Case{6001, -1}}) {
+        const LiveReading *near = history.nearest(c.at, 1000);
+        EXPECT_EQ(near ? near->timeMs : -1, c.found) << "at " << c.at;
+    }
+    std::vector<LiveReading> between = history.readings(400, 1000);
+    ASSERT_EQ(between.size(), 2u);
+    EXPECT_EQ(between[0].timeMs, 500);
+    EXPECT_EQ(between[1].words[1], 1000);
+}
+
+// The export holds every reading of the stretch (none thinned), in the chosen format.
+TEST(PlotExport, EveryReadingOfTheStretchInTheChosenFormat) {
+    ResetSystemGlobals(); // the registers' scales
+    PlotHistory history;
+    for (int i = 0; i < 50; ++i)
+        history.take(reading(i * 100LL, 4693 + i));
+    std::vector<RegisterInfo> live = LiveCatalogue();
+    std::vector<RegisterInfo> values = {live.at(1)};
+    for (const CsvFormat &format : {CsvFormat::ForLocale("C"), CsvFormat::ForLocale("de_DE")}) {
+        std::string text = PlotDataCsv(history, values, 1000, 2000, format);
+        std::vector<std::string> lines;
+        for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+            lines.push_back(text.substr(at, end - at));
+        ASSERT_EQ(lines.size(), 12u) << text; // the header, 1.0 s to 2.0 s
+        std::string sep(1, format.separator);
+        EXPECT_EQ(lines[0], std::string(CSV_BYTE_ORDER_MARK) + "time" + sep + live.at(1).label +
+                                " (" + live.at(1).unit + ")");
+        std::string first = lines[1].substr(lines[1].find(sep) + 1);
+        EXPECT_EQ(first, format.decimal == ',' ? "86,117" : "86.117"); // word 4703, scaled
+    }
 }
 
 } // namespace
