@@ -9,11 +9,11 @@
 #include "tools/wall_clock.h"
 
 #include <QBuffer>
-#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
 #include <QGraphicsLineItem>
+#include <QGraphicsSimpleTextItem>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegendMarker>
@@ -34,6 +34,9 @@ namespace {
 
 constexpr int TICK_MS = 100; // the fastest the charts are drawn again
 constexpr int CHART_MARGIN = 4;
+constexpr double PACE_PIXELS = 4;
+constexpr int CHART_HEIGHT = 110;    // at least: all six and their times fit 760 pixels
+constexpr double LABEL_SPACING = 22; // pixels between the value labels, at least
 
 // Live-table records on each chart (records 1-11 of the live data).
 constexpr int BATTERY_VOLTAGE = 1;
@@ -66,8 +69,7 @@ QString clockText(long long monotonicMs, bool tenths) {
 } // namespace
 
 LivePlotsWindow::LivePlotsWindow(QWidget *parent)
-    : ToolWindow(parent, "LIVE_PLOTS", "Live plots", Qt::Window), view_(spans[0].ms),
-      originMs_(MonotonicClockMs()) {
+    : ToolWindow(parent, "LIVE_PLOTS", "Live plots", Qt::Window), view_(spans[0].ms) {
     live_ = LiveCatalogue();
 
     auto *controls = new QHBoxLayout;
@@ -157,11 +159,11 @@ void LivePlotsWindow::addPlot(const QString &title, const QString &unit,
         plots_[index].settling = false;
         alignPlotAreas();
     });
-    plot.x = new QCategoryAxis;
-    plot.x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    plot.x->setTitleText("time");
-    plot.x->setLabelsVisible(false);
-    plot.x->setTitleVisible(false);
+    // Seconds before the view's right edge. The axis itself stays hidden and its range
+    // still while the view follows now: the clock times and their grid lines are drawn
+    // by drawTimeGrid, which costs no text layout when only their places move.
+    plot.x = new QValueAxis;
+    plot.x->setVisible(false);
     plot.y = new QValueAxis;
     plot.y->setTitleText(unit);
     plot.chart->addAxis(plot.x, Qt::AlignBottom);
@@ -197,7 +199,7 @@ void LivePlotsWindow::addPlot(const QString &title, const QString &unit,
     added.view->setObjectName("PLOT_" + title.toUpper().replace(' ', '_'));
     added.view->setRenderHint(QPainter::Antialiasing);
     added.view->setAccessibleName(title);
-    added.view->setMinimumHeight(110);
+    added.view->setMinimumHeight(CHART_HEIGHT);
     added.view->viewport()->setMouseTracking(true);
     added.view->viewport()->installEventFilter(this);
 }
@@ -218,10 +220,6 @@ QLineSeries *LivePlotsWindow::addRun(Plot &plot, Trace &trace, const QString &na
             marker->setVisible(false);
     trace.runs.push_back(series);
     return series;
-}
-
-double LivePlotsWindow::axisSeconds(long long monotonicMs) const {
-    return static_cast<double>(monotonicMs - originMs_) / 1000.0;
 }
 
 long long LivePlotsWindow::nowMs() const {
@@ -257,7 +255,8 @@ void LivePlotsWindow::alignPlotAreas() {
         double l, r;
         natural(plot, &l, &r);
         QMargins wanted(CHART_MARGIN + static_cast<int>(std::lround(left - l)), 0,
-                        CHART_MARGIN + static_cast<int>(std::lround(right - r)), 0);
+                        CHART_MARGIN + static_cast<int>(std::lround(right - r)),
+                        plot.timeLabels ? timeLabelRoom() : 0);
         if (plot.chart->margins() != wanted) {
             plot.settling = true;
             plot.chart->setMargins(wanted);
@@ -265,34 +264,52 @@ void LivePlotsWindow::alignPlotAreas() {
     }
 }
 
-// The time axis' labelled moments: round clock times, as many as the width takes. The
-// marks are made again only when a tick comes into or leaves the stretch shown (every few
-// seconds while following now); only the shown ones are made, as the axis shares its
-// width among all its marks when it writes their labels.
-void LivePlotsWindow::markTimeAxes(long long fromMs, long long toMs) {
-    double from = axisSeconds(fromMs), to = axisSeconds(toMs);
-    double width = plots_.front().chart->plotArea().width();
-    QFontMetricsF labels(plots_.front().x->labelsFont());
-    int most = std::max(2, static_cast<int>(width / (labels.horizontalAdvance("00:00:00.0") + 28)));
-    double step = NiceTimeStep(to - from, most);
-    // Round on the clock: the axis' own seconds count from when the window was made.
-    double phase =
-        std::fmod(static_cast<double>(WallClockOf(originMs_).toMSecsSinceEpoch()) / 1000.0, step);
-    std::vector<double> ticks = TicksBetween(from + phase, to + phase, step);
-    for (double &tick : ticks)
-        tick -= phase;
-    if (ticks != marks_) {
-        marks_ = ticks;
-        for (Plot &plot : plots_) {
-            for (const QString &label : plot.x->categoriesLabels())
-                plot.x->remove(label);
-            plot.x->setStartValue(ticks.empty() ? from : ticks.front() - step);
-            for (double tick : ticks)
-                plot.x->append(clockText(originMs_ + std::llround(tick * 1000), step < 1), tick);
-        }
+int LivePlotsWindow::timeLabelRoom() const {
+    return QFontMetrics(font()).height() + 8;
+}
+
+// The time axis: a grid line at each round clock time across the chart, the times under
+// the lowest chart, as many as its width takes. Items are kept and moved, their text set
+// only when it changes.
+void LivePlotsWindow::drawTimeGrid(Plot &plot, long long fromMs, long long toMs) {
+    QRectF area = plot.chart->plotArea();
+    QFontMetricsF metrics(font());
+    int most = std::max(
+        2, static_cast<int>(area.width() / (metrics.horizontalAdvance("00:00:00.0") + 28)));
+    double step = NiceTimeStep(static_cast<double>(toMs - fromMs) / 1000.0, most);
+    // Round on the clock, not on the monotonic clock the readings carry.
+    long long wallFromMs = WallClockOf(fromMs).toMSecsSinceEpoch();
+    long long wallOffsetMs = wallFromMs - fromMs;
+    std::vector<double> ticks =
+        TicksBetween(static_cast<double>(wallFromMs) / 1000.0,
+                     static_cast<double>(toMs + wallOffsetMs) / 1000.0, step);
+    QPen gridPen = plot.y->gridLinePen();
+    while (plot.grid.size() < ticks.size()) {
+        plot.grid.push_back(new QGraphicsLineItem(plot.chart));
+        plot.grid.back()->setZValue(2); // with the value axis' grid, under the traces
+        auto *label = new QGraphicsSimpleTextItem(plot.chart);
+        label->setFont(font());
+        label->setBrush(palette().color(QPalette::WindowText));
+        plot.times.push_back(label);
     }
-    for (Plot &plot : plots_)
-        plot.x->setRange(from, to);
+    double span = static_cast<double>(toMs - fromMs);
+    for (size_t i = 0; i < plot.grid.size(); ++i) {
+        bool used = i < ticks.size();
+        plot.grid[i]->setVisible(used);
+        plot.times[i]->setVisible(used && plot.timeLabels);
+        if (!used)
+            continue;
+        long long tickMs = std::llround(ticks[i] * 1000) - wallOffsetMs;
+        double x = area.left() + static_cast<double>(tickMs - fromMs) / span * area.width();
+        plot.grid[i]->setPen(gridPen);
+        plot.grid[i]->setLine(x, area.top(), x, area.bottom());
+        if (!plot.timeLabels)
+            continue;
+        QString text = clockText(tickMs, step < 1);
+        if (plot.times[i]->text() != text)
+            plot.times[i]->setText(text);
+        plot.times[i]->setPos(x - plot.times[i]->boundingRect().width() / 2, area.bottom() + 4);
+    }
 }
 
 std::vector<bool> LivePlotsWindow::chosenRecords() const {
@@ -307,16 +324,26 @@ void LivePlotsWindow::tick() {
     history_.update();
     if (!isVisible() || !view_.following())
         return; // a held view changes only when the user moves it
-    // A wider window moves fewer pixels a second: drawn less often.
-    long long pace = std::clamp(view_.spanMs() / 300, static_cast<long long>(TICK_MS), 1000LL);
+    // Drawn again once the picture has moved about four pixels (or a second has passed):
+    // a wider window, or a narrower chart, is drawn less often.
+    double width = std::max(100.0, plots_.front().chart->plotArea().width());
+    long long pace = std::clamp(static_cast<long long>(view_.spanMs() * PACE_PIXELS / width),
+                                static_cast<long long>(TICK_MS), 1000LL);
     long long now = MonotonicClockMs();
     if (now - lastDrawMs_ >= pace - TICK_MS / 2)
         redraw(Charts::InView);
 }
 
 void LivePlotsWindow::fitValueAxis(Plot &plot, double low, double high) {
-    if (plot.fixedRange)
+    // Labels closer than their own height are cut to "…": as many steps as the height
+    // has room for, counted again when the chart's height changes.
+    double height = plot.chart->plotArea().height();
+    bool resized = std::fabs(height - plot.fittedHeight) > 8;
+    plot.fittedHeight = height;
+    if (plot.fixedRange) { // hall positions 0 to 7: every second one, or every fourth
+        plot.y->setTickInterval(height / 4 >= LABEL_SPACING ? 2 : 4);
         return;
+    }
     // A value that barely moves is drawn flat, not its last digit's noise blown up.
     double least = std::max(1.0, 0.05 * std::max(std::fabs(low), std::fabs(high)));
     if (high - low < least) {
@@ -327,13 +354,21 @@ void LivePlotsWindow::fitValueAxis(Plot &plot, double low, double high) {
     double shown = plot.y->max() - plot.y->min();
     bool outside = !plot.ranged || low < plot.y->min() || high > plot.y->max();
     bool lost = high - low < 0.3 * shown; // the values now fill too little of the axis
-    if (!outside && !lost)
+    if (!outside && !lost && !resized)
         return;
     double pad = (high - low) * 0.1;
     // Round steps, as many as the chart's height has room for.
-    int most = std::clamp(static_cast<int>(plot.chart->plotArea().height() / 26), 3, 8);
-    double step = NiceStep(high - low + 2 * pad, most);
-    plot.y->setRange(std::floor((low - pad) / step) * step, std::ceil((high + pad) / step) * step);
+    int room = std::clamp(static_cast<int>(height / LABEL_SPACING), 2, 8);
+    double step = 0, bottom = 0, top = 0;
+    // Rounded out to whole steps the range may take a step or two more: fewer, then.
+    for (int most = room; most >= 1; --most) {
+        step = NiceStep(high - low + 2 * pad, most);
+        bottom = std::floor((low - pad) / step) * step;
+        top = std::ceil((high + pad) / step) * step;
+        if (std::lround((top - bottom) / step) <= room)
+            break;
+    }
+    plot.y->setRange(bottom, top);
     plot.y->setTickType(QValueAxis::TicksDynamic);
     plot.y->setTickAnchor(0);
     plot.y->setTickInterval(step);
@@ -361,11 +396,16 @@ void LivePlotsWindow::redraw(Charts which) {
         bool labels = &plot == lowest;
         if (plot.timeLabels != labels) {
             plot.timeLabels = labels;
-            plot.x->setLabelsVisible(labels);
-            plot.x->setTitleVisible(labels);
+            plot.view->setMinimumHeight(CHART_HEIGHT + (labels ? timeLabelRoom() : 0));
+            QMargins margins = plot.chart->margins();
+            margins.setBottom(labels ? timeLabelRoom() : 0);
+            if (margins != plot.chart->margins()) {
+                plot.settling = true;
+                plot.chart->setMargins(margins);
+            }
         }
+        plot.x->setRange(static_cast<double>(from - to) / 1000.0, 0);
     }
-    markTimeAxes(from, to);
 
     for (Plot &plot : plots_) {
         // A chart scrolled out of view is brought up to date when it comes back.
@@ -389,7 +429,7 @@ void LivePlotsWindow::redraw(Charts which) {
                 if (r < runs.size()) {
                     points.reserve(static_cast<qsizetype>(runs[r].size() * (trace.steps ? 2 : 1)));
                     for (const PlotPoint &p : runs[r]) {
-                        double x = axisSeconds(p.timeMs);
+                        double x = static_cast<double>(p.timeMs - to) / 1000.0;
                         double y = info.display(p.word);
                         if (trace.steps && !points.isEmpty())
                             points.append(QPointF(x, points.back().y()));
@@ -405,6 +445,7 @@ void LivePlotsWindow::redraw(Charts which) {
         }
         if (low <= high)
             fitValueAxis(plot, low, high);
+        drawTimeGrid(plot, from, to);
     }
     showCursor();
     if (pausedAtMs_ >= 0)
@@ -466,7 +507,6 @@ bool LivePlotsWindow::eventFilter(QObject *watched, QEvent *event) {
     long long now = nowMs();
     switch (event->type()) {
     case QEvent::Resize:
-        marks_.clear(); // a new width may want other steps
         QTimer::singleShot(0, this, [this] { redraw(); });
         return false;
     case QEvent::MouseMove: {

@@ -17,11 +17,11 @@
 
 #include <vector>
 
-class QCategoryAxis;
 class QChart;
 class QChartView;
 class QComboBox;
 class QGraphicsLineItem;
+class QGraphicsSimpleTextItem;
 class QLabel;
 class QLineSeries;
 class QListWidget;
@@ -38,8 +38,6 @@ class LivePlotsWindow : public ToolWindow {
     void redraw(Charts which = Charts::All);
     const PlotHistory &history() const { return history_; }
     const PlotTimeView &timeView() const { return view_; }
-    // Where the charts' time axis has a moment (seconds from the window's own origin).
-    double axisSeconds(long long monotonicMs) const;
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -53,12 +51,15 @@ class LivePlotsWindow : public ToolWindow {
     struct Plot {
         QChart *chart = nullptr;
         QChartView *view = nullptr;
-        QCategoryAxis *x = nullptr;
+        QValueAxis *x = nullptr; // hidden: seconds before the right edge
         QValueAxis *y = nullptr;
         QGraphicsLineItem *cursor = nullptr;
+        std::vector<QGraphicsLineItem *> grid;        // at round clock times
+        std::vector<QGraphicsSimpleTextItem *> times; // their labels
         std::vector<Trace> traces;
         bool fixedRange = false;
         bool ranged = false;
+        double fittedHeight = 0; // the plot area's height the value axis was fitted to
         bool timeLabels = false; // the lowest chart shown carries the time axis' labels
         bool settling = false;   // new margins, not laid out yet
     };
@@ -68,7 +69,8 @@ class LivePlotsWindow : public ToolWindow {
     QLineSeries *addRun(Plot &plot, Trace &trace, const QString &name, const QColor &color);
     void fitValueAxis(Plot &plot, double low, double high);
     void alignPlotAreas();
-    void markTimeAxes(long long fromMs, long long toMs);
+    void drawTimeGrid(Plot &plot, long long fromMs, long long toMs);
+    int timeLabelRoom() const;
     void showCursor();
     Plot *plotOf(QObject *viewport);
     long long timeAtPixel(const Plot &plot, double x) const;
@@ -84,7 +86,6 @@ class LivePlotsWindow : public ToolWindow {
     std::vector<RegisterInfo> live_; // labels and scales of the live values
     PlotHistory history_;
     PlotTimeView view_;
-    long long originMs_; // the time axis counts seconds from here
     std::vector<Plot> plots_;
     QWidget *charts_ = nullptr;
     QScrollArea *scroll_ = nullptr;
@@ -97,8 +98,7 @@ class LivePlotsWindow : public ToolWindow {
     long long pausedAtMs_ = -1;
     long long lastDrawMs_ = 0;
     uint64_t drawnReadings_ = 0;
-    std::vector<double> marks_; // the time axis' labelled moments now
-    double cursorShare_ = -1;   // where the mouse is across the plot area, 0-1; -1: not there
+    double cursorShare_ = -1; // where the mouse is across the plot area, 0-1; -1: not there
     int dragFromX_ = -1;
     long long dragEndMs_ = 0;
 };

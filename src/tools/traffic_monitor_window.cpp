@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int TICK_MS = 200;
+constexpr int COUNTER_TICKS = 5;     // the counters once a second: figures, not motion
 constexpr size_t ROWS_KEPT = 20'000; // about a quarter of an hour of fast live data
 
 enum Column { TIME, DIRECTION, MEANING, BYTES, COLUMNS };
@@ -45,23 +46,13 @@ class TrafficModel : public QAbstractTableModel {
         return titles[section];
     }
     QVariant data(const QModelIndex &index, int role) const override {
-        const TrafficRow &row = rows_.at(static_cast<size_t>(index.row()));
-        if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
-            switch (index.column()) {
-            case TIME:
-                return QString::fromStdString(ClockTimeOf(row.timeMs));
-            case DIRECTION:
-                return QString::fromStdString(row.direction);
-            case MEANING:
-                return QString::fromStdString(row.meaning);
-            case BYTES:
-                return QString::fromStdString(row.bytes);
-            }
-        }
-        if (role == Qt::ForegroundRole && row.problem)
+        const Shown &row = rows_.at(static_cast<size_t>(index.row()));
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+            return row.texts[index.column()];
+        if (role == Qt::ForegroundRole && row.row.problem)
             return QColor(0xb0, 0x00, 0x00);
         if (role == Qt::FontRole && index.column() == BYTES)
-            return QFontDatabase::systemFont(QFontDatabase::FixedFont);
+            return fixedFont_;
         return {};
     }
 
@@ -70,7 +61,13 @@ class TrafficModel : public QAbstractTableModel {
             return;
         int first = static_cast<int>(rows_.size());
         beginInsertRows({}, first, first + static_cast<int>(more.size()) - 1);
-        rows_.insert(rows_.end(), more.begin(), more.end());
+        // Written out once: a repaint then only hands over the texts.
+        for (const TrafficRow &row : more)
+            rows_.push_back(
+                {row,
+                 {QString::fromStdString(ClockTimeOf(row.timeMs)),
+                  QString::fromStdString(row.direction), QString::fromStdString(row.meaning),
+                  QString::fromStdString(row.bytes)}});
         endInsertRows();
         if (rows_.size() > ROWS_KEPT) {
             int extra = static_cast<int>(rows_.size() - ROWS_KEPT);
@@ -84,10 +81,15 @@ class TrafficModel : public QAbstractTableModel {
         rows_.clear();
         endResetModel();
     }
-    const TrafficRow &row(int i) const { return rows_.at(static_cast<size_t>(i)); }
+    const TrafficRow &row(int i) const { return rows_.at(static_cast<size_t>(i)).row; }
 
   private:
-    std::deque<TrafficRow> rows_;
+    struct Shown {
+        TrafficRow row;
+        QString texts[COLUMNS];
+    };
+    std::deque<Shown> rows_;
+    QFont fixedFont_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
 };
 
 namespace {
@@ -148,11 +150,14 @@ TrafficMonitorWindow::TrafficMonitorWindow(QWidget *parent)
     table_->setModel(filter_);
     table_->verticalHeader()->hide();
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 4);
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setWordWrap(false);
+    // Widths from the font, not measured over the rows each time rows come.
     QHeaderView *header = table_->horizontalHeader();
-    header->setSectionResizeMode(TIME, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(DIRECTION, QHeaderView::ResizeToContents);
+    QFontMetrics metrics = table_->fontMetrics();
+    header->resizeSection(TIME, metrics.horizontalAdvance("00:00:00.000") + 16);
+    header->resizeSection(DIRECTION, metrics.horizontalAdvance("→") + 16);
     header->resizeSection(MEANING, 300);
     header->setStretchLastSection(true);
 
@@ -168,15 +173,16 @@ TrafficMonitorWindow::TrafficMonitorWindow(QWidget *parent)
     connect(save, &QPushButton::clicked, this, [this] { saveAsText(); });
     connect(&timer_, &QTimer::timeout, this, [this] {
         if (isVisible())
-            update();
+            update(++ticks_ % COUNTER_TICKS == 0);
     });
     timer_.start(TICK_MS);
     showCounters();
     sizeWithinScreen(QSize(900, 560));
 }
 
-void TrafficMonitorWindow::update() {
-    showCounters();
+void TrafficMonitorWindow::update(bool counters) {
+    if (counters)
+        showCounters();
     if (pause_->isChecked())
         return;
     std::vector<JournalEntry> entries = JournalSince(seen_);
@@ -215,7 +221,9 @@ void TrafficMonitorWindow::showCounters() {
         parts << QString::fromStdString(name).toHtmlEscaped().replace(' ', "&nbsp;") + "&nbsp;" +
                      figure;
     }
-    counters_->setText(parts.join(" &nbsp;·&nbsp; "));
+    QString text = parts.join(" &nbsp;·&nbsp; ");
+    if (text != counters_->text()) // laid out again only when a figure moved
+        counters_->setText(text);
 }
 
 void TrafficMonitorWindow::clear() {

@@ -19,9 +19,10 @@ class TrafficModel;
 class TrafficMonitorWindow : public ToolWindow {
   public:
     explicit TrafficMonitorWindow(QWidget *parent);
-    // Takes the journal entries written since the last call (the timer does so while the
-    // window is shown).
-    void update();
+    // Takes the journal entries written since the last call, and shows the counters anew
+    // if asked (the timer does both while the window is shown, the counters once a
+    // second).
+    void update(bool counters = true);
     // The rows shown, as saved text would have them (tests).
     QStringList shownLines() const;
 
@@ -39,4 +40,5 @@ class TrafficMonitorWindow : public ToolWindow {
     uint64_t seen_ = 0;
     JournalCounters since_{}; // the counters when the monitor was last cleared
     QTimer timer_;
+    int ticks_ = 0;
 };

@@ -182,16 +182,16 @@ int measure(const Options &o) {
         spinUntil([] { return !faultRowRed(); }, 5000);
     }
 
-    std::printf("mode=%s%s seconds=%.1f readings_per_s=%.2f exchange_ms=%.1f bytes_ms=%.1f "
-                "gap_ms=%.3f keepalives=%zu keepalive_min_s=%.1f keepalive_max_s=%.1f "
-                "cpu_percent=%.2f rss_kb=%ld spoiled=%llu timeouts=%llu fault_median_ms=%.0f "
-                "fault_worst_ms=%.0f\n",
-                o.fast ? "fast" : "default", o.windows ? "+windows" : "", elapsed, readings,
-                exchangeMs, bytesMs, gapMs, passwords.size(), keepAliveMin, keepAliveMax,
-                100.0 * cpu / elapsed, rss,
-                static_cast<unsigned long long>(after.crcErrors - before.crcErrors),
-                static_cast<unsigned long long>(after.timeOuts - before.timeOuts),
-                median(latencies), *std::max_element(latencies.begin(), latencies.end()));
+    std::printf(
+        "mode=%s%s seconds=%.1f readings_per_s=%.2f exchange_ms=%.1f bytes_ms=%.1f "
+        "gap_ms=%.3f keepalives=%zu keepalive_min_s=%.1f keepalive_max_s=%.1f "
+        "cpu_percent=%.2f rss_kb=%ld spoiled=%llu timeouts=%llu fault_median_ms=%.0f "
+        "fault_worst_ms=%.0f\n",
+        o.fast ? "fast" : "default", o.windows ? "+windows" : "", elapsed, readings, exchangeMs,
+        bytesMs, gapMs, passwords.size(), keepAliveMin, keepAliveMax, 100.0 * cpu / elapsed, rss,
+        static_cast<unsigned long long>(after.crcErrors - before.crcErrors),
+        static_cast<unsigned long long>(after.timeOuts - before.timeOuts), median(latencies),
+        latencies.empty() ? 0.0 : *std::max_element(latencies.begin(), latencies.end()));
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGraphicsLineItem>
+#include <QGraphicsSimpleTextItem>
 #include <QImage>
 #include <QLabel>
 #include <QLegendMarker>
@@ -168,7 +169,16 @@ TEST_F(LiveToolWindows, PlotsShareOneTimeAxisAndAreReadZoomedAndExported) {
             EXPECT_DOUBLE_EQ(axisOf(view->chart())->max(), axisOf(first)->max());
             EXPECT_NEAR(view->chart()->plotArea().left(), first->plotArea().left(), 1.0);
             EXPECT_NEAR(view->chart()->plotArea().right(), first->plotArea().right(), 1.0);
-            EXPECT_EQ(axisOf(view->chart())->labelsVisible(), view == views.back());
+            int times = 0;
+            for (QGraphicsItem *item : view->chart()->childItems())
+                if (auto *text = dynamic_cast<QGraphicsSimpleTextItem *>(item))
+                    times +=
+                        text->isVisible() &&
+                        QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(text->text()).hasMatch();
+            if (view == views.back())
+                EXPECT_GE(times, 2) << "clock times under the lowest chart";
+            else
+                EXPECT_EQ(times, 0);
         }
 
         // The cursor: a line on every chart at the mouse's x, the time and values above.
