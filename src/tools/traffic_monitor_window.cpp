@@ -1,6 +1,7 @@
 #include "tools/traffic_monitor_window.h"
 
 #include "tools/file_chooser.h"
+#include "tools/laid_out_text_delegate.h"
 #include "tools/traffic_text.h"
 
 #include <QAbstractTableModel>
@@ -153,6 +154,7 @@ TrafficMonitorWindow::TrafficMonitorWindow(QWidget *parent)
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setWordWrap(false);
+    table_->setItemDelegate(new LaidOutTextDelegate(table_));
     // Widths from the font, not measured over the rows each time rows come.
     QHeaderView *header = table_->horizontalHeader();
     QFontMetrics metrics = table_->fontMetrics();

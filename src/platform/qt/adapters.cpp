@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform::qt {
@@ -42,11 +43,17 @@ class NumericAdapter : public ControlAdapter {
     LabelPlace labelPlace() const override { return LabelPlace::Left; }
     void show(const ControlState &state) override { box_->setValue(state.number); }
     void apply(const ControlUpdate &update) override {
-        if (update.kind == UK::Number)
+        // The live data sets every readout on every pass; a spin box repaints even when
+        // given the value it shows.
+        if (update.kind == UK::Number && !showsAlready(update.number))
             box_->setValue(update.number);
     }
 
   private:
+    bool showsAlready(double value) const {
+        double rounded = QString::number(value, 'f', box_->decimals()).toDouble();
+        return box_->value() == std::clamp(rounded, box_->minimum(), box_->maximum());
+    }
     QDoubleSpinBox *box_;
 };
 
@@ -119,8 +126,11 @@ class StatusRingAdapter : public ControlAdapter {
   private:
     void select(int value) {
         for (const auto &item : items_)
-            if (item.value == value)
-                field_->setText(Shown(item.text, name_));
+            if (item.value == value) {
+                QString text = Shown(item.text, name_);
+                if (field_->text() != text)
+                    field_->setText(text);
+            }
     }
     QLineEdit *field_;
     std::vector<RingItem> items_;

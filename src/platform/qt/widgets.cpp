@@ -26,9 +26,12 @@ LedWidget::LedWidget(QWidget *parent) : QWidget(parent) {
 }
 
 void LedWidget::setState(bool lit, int onColor, int offColor) {
+    QColor on = toQColor(onColor), off = toQColor(offColor);
+    if (lit == lit_ && on == on_ && off == off_)
+        return; // the live data sets every lamp on every pass; repaint only a change
     lit_ = lit;
-    on_ = toQColor(onColor);
-    off_ = toQColor(offColor);
+    on_ = on;
+    off_ = off;
     update();
 }
 
