@@ -14,7 +14,11 @@
 #include "tools/tools.h"
 #include "ui/panels.h"
 
+#include <QGuiApplication>
+
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -77,6 +81,13 @@ int main(int argc, char *argv[]) {
     RegisterMainwinCallbacks();
     int status;
     if (headless) {
+        // The report lays out text: fonts need a GUI application, on no display.
+        std::unique_ptr<QGuiApplication> fonts;
+        if (options.job == Job::Report) {
+            static char platform[] = "QT_QPA_PLATFORM=offscreen";
+            putenv(platform);
+            fonts = std::make_unique<QGuiApplication>(argc, argv);
+        }
         status = RunCommandLineJob(options);
     } else {
         InstallTools(tools);

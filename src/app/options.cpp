@@ -12,7 +12,13 @@ struct JobOption {
 const JobOption jobOptions[] = {
     {"--backup", Job::Backup}, {"--compare", Job::Compare}, {"--restore", Job::Restore},
     {"--record", Job::Record}, {"--get", Job::Get},         {"--set", Job::Set},
+    {"--diff", Job::Diff},     {"--report", Job::Report},
 };
+
+// The jobs that need no controller: they work on files only.
+bool offline(const AppOptions &o) {
+    return o.job == Job::Diff || (o.job == Job::Report && !o.from.empty());
+}
 
 // "--port DEV" or "--port=DEV": the value, or false when none is given.
 bool takeValue(int argc, char *argv[], int &i, const std::string &name, std::string *value) {
@@ -33,8 +39,31 @@ bool matches(const std::string &arg, const std::string &name) {
 
 bool check(const AppOptions &o, bool storeGiven, bool secondsGiven, bool localeGiven,
            std::string *error) {
-    if (o.job != Job::None && o.ports.empty() && !o.demo) {
-        *error = "a job needs the controller's port: --port DEVICE (or --demo)";
+    if (o.job != Job::None && o.job != Job::Find && !offline(o) && o.ports.empty() && !o.autoPort &&
+        !o.demo) {
+        *error = "a job needs the controller's port: --port DEVICE, --port auto (or --demo)";
+        return false;
+    }
+    if (o.autoPort && o.job == Job::None) {
+        *error = "--port auto goes with a job (--backup FILE, ...); in the window, COM "
+                 "CONFIGURE's \"Find controller\" finds the port";
+        return false;
+    }
+    if (o.autoPort && (o.job == Job::Find || offline(o))) {
+        *error = o.job == Job::Find ? "--find tries every port itself; leave out --port auto"
+                                    : "this job reads files only; it needs no port";
+        return false;
+    }
+    if (!o.against.empty() && o.job != Job::Report) {
+        *error = "--against goes with --report";
+        return false;
+    }
+    if (!o.from.empty() && o.job != Job::Report) {
+        *error = "--from goes with --report";
+        return false;
+    }
+    if (!o.openRecording.empty() && o.job != Job::None) {
+        *error = "--open shows a recording in the window; it goes with no job";
         return false;
     }
     if (o.job == Job::Record && !(o.seconds > 0)) {
@@ -72,18 +101,37 @@ bool ParseOptions(int argc, char *argv[], AppOptions *options, std::string *erro
                 *error = arg + " needs a device, for example --port /dev/ttyUSB0";
                 return false;
             }
-            options->ports.push_back(value);
+            if (value == "auto")
+                options->autoPort = true;
+            else
+                options->ports.push_back(value);
+        } else if (arg == "--find") {
+            if (options->job != Job::None) {
+                *error = "one job at a time: " + arg + " comes after another";
+                return false;
+            }
+            options->job = Job::Find;
         } else if (job) {
             if (options->job != Job::None) {
                 *error = "one job at a time: " + arg + " comes after another";
                 return false;
             }
             if (!takeValue(argc, argv, i, job->name, &value)) {
-                *error = std::string(job->name) +
-                         (job->job == Job::Get   ? " needs a register: --get 2609, or its label"
-                          : job->job == Job::Set ? " needs a register and a value: --set 2609=3.2"
-                                                 : " needs a file");
+                *error =
+                    std::string(job->name) +
+                    (job->job == Job::Get    ? " needs a register: --get 2609, or its label"
+                     : job->job == Job::Set  ? " needs a register and a value: --set 2609=3.2"
+                     : job->job == Job::Diff ? " needs two parameter files: --diff A.json B.json"
+                                             : " needs a file");
                 return false;
+            }
+            if (job->job == Job::Diff) {
+                if (i + 1 >= argc || argv[i + 1][0] == '\0' ||
+                    std::string(argv[i + 1]).rfind("--", 0) == 0) {
+                    *error = "--diff needs two parameter files: --diff A.json B.json";
+                    return false;
+                }
+                options->secondFile = argv[++i];
             }
             if (job->job == Job::Set && value.find('=') == std::string::npos) {
                 *error = "--set needs a register and a value: --set 2609=3.2 (or LABEL=VALUE)";
@@ -116,6 +164,16 @@ bool ParseOptions(int argc, char *argv[], AppOptions *options, std::string *erro
             }
             options->csvLocale = value;
             localeGiven = true;
+        } else if (matches(arg, "--against") || matches(arg, "--from") || matches(arg, "--open")) {
+            std::string name = arg.substr(0, arg.find('='));
+            if (!takeValue(argc, argv, i, name, &value)) {
+                *error = name + (name == "--open" ? " needs a recording: --open ride.csv"
+                                                  : " needs a parameter file (JSON)");
+                return false;
+            }
+            (name == "--against" ? options->against
+             : name == "--from"  ? options->from
+                                 : options->openRecording) = value;
         } else if (arg == "--store") {
             options->store = storeGiven = true;
         } else if (arg == "--connect") {
@@ -145,6 +203,11 @@ const char *UsageText() {
            "       qentool --port DEVICE --record FILE.csv --seconds N [--csv-locale NAME]\n"
            "       qentool --port DEVICE --get REGISTER\n"
            "       qentool --port DEVICE --set REGISTER=VALUE\n"
+           "       qentool [--port DEVICE]... --find\n"
+           "       qentool --diff A.json B.json\n"
+           "       qentool --port DEVICE --report FILE.pdf [--against FILE.json]\n"
+           "       qentool --report FILE.pdf --from FILE.json [--against FILE.json]\n"
+           "       qentool --open FILE.csv\n"
            "\n"
            "Service and configuration tool for the motor controller (Modbus RTU,\n"
            "slave 1, 19200 baud, 8 data bits, odd parity, 1 stop bit).\n"
@@ -161,6 +224,12 @@ const char *UsageText() {
            "                 and the next request follows at once, about 20 readings a\n"
            "                 second at 19200 baud instead of about 2 (also on the TOOLS\n"
            "                 menu; also for the jobs)\n"
+           "  --port auto    with a job: the first port where the controller answers\n"
+           "                 (of the other --port devices given, else of the system's\n"
+           "                 serial devices, USB adapters first), as --find finds it\n"
+           "  --open FILE.csv\n"
+           "                 show a recording made by qentool in the live-plots window\n"
+           "                 (no port needed)\n"
            "  --turnaround MS\n"
            "                 keep at least MS of silence on the line before each request,\n"
            "                 for a controller slow to turn the RS-485 bus round (without\n"
@@ -188,17 +257,33 @@ const char *UsageText() {
            "  --set REGISTER=VALUE\n"
            "                   write one parameter, VALUE in the page's units, after the\n"
            "                   same checks as its \"OK\"; then read it back\n"
+           "  --find           try each port (the --port devices given, else the system's\n"
+           "                   serial devices, USB adapters first): open it at 19200 8O1,\n"
+           "                   send the password and read the first parameter table; list\n"
+           "                   each with its answer. Ports another program holds are\n"
+           "                   named and left alone; nothing but the password is written\n"
+           "  --diff A.json B.json\n"
+           "                   list the registers two parameter files hold differently\n"
+           "                   (no port needed)\n"
+           "  --report FILE.pdf\n"
+           "                   a PDF of the controller's parameters, page by page, with\n"
+           "                   label, value, unit and raw\n"
+           "  --from FILE.json with --report: of the file's parameters (no port needed)\n"
+           "  --against FILE.json\n"
+           "                   with --report: the registers that differ from the file\n"
+           "                   first, highlighted\n"
            "\n"
            "The file is read and checked before the port is opened. SIGINT or SIGTERM ends a\n"
            "job within a second: what was done is said (a recording keeps its rows, a\n"
            "restore says what was and was not written and stores nothing), exit status\n"
            "130 or 143. A port lost during a job ends it with status 4.\n"
            "\n"
-           "Exit status: 0 done (for --compare: no difference); 1 --compare found\n"
-           "differences; 2 the command line, the file or a value is wrong (nothing sent);\n"
-           "3 the port cannot be opened; 4 the controller does not answer (not within\n"
-           "10 s, or a read failed), or the port was lost; 5 a write was refused,\n"
-           "unanswered or read back different; 6 the recording, or the snapshot kept\n"
-           "before a restore, could not be written;\n"
+           "Exit status: 0 done (for --compare and --diff: no difference); 1 --compare or\n"
+           "--diff found differences; 2 the command line, the file or a value is wrong\n"
+           "(nothing sent); 3 the port cannot be opened (--find, --port auto: no\n"
+           "controller answered); 4 the controller does not answer (not within 10 s, or a\n"
+           "read failed), or the port was lost; 5 a write was refused, unanswered or read\n"
+           "back different; 6 the recording, the report, or the snapshot kept before a\n"
+           "restore, could not be written;\n"
            "130 or 143 ended by SIGINT or SIGTERM.\n";
 }

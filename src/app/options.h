@@ -5,18 +5,23 @@
 #include <vector>
 
 // A job done headless, without a window, after which the program ends.
-enum class Job { None, Backup, Compare, Restore, Record, Get, Set };
+enum class Job { None, Backup, Compare, Restore, Record, Get, Set, Diff, Find, Report };
 
 struct AppOptions {
     std::vector<std::string> ports; // --port DEVICE, in order
+    bool autoPort = false;          // --port auto: the job's port is the first that answers
     bool connect = false;           // --connect
     bool demo = false;              // --demo
     bool fast = false;              // --fast: fast live data from the start
     int turnaroundMs = 0;           // --turnaround MS: the least silence before a request
     bool help = false;
     bool version = false;
-    Job job = Job::None;         // --backup, --compare, --restore, --record, --get, --set
+    Job job = Job::None;         // --backup, --compare, ..., --diff, --find, --report
     std::string file;            // the job's file; for --get and --set what follows them
+    std::string secondFile;      // --diff A B: B
+    std::string against;         // --against FILE.json, with --report
+    std::string from;            // --from FILE.json, with --report: a file's, not the port's
+    std::string openRecording;   // --open FILE.csv: a recording shown in the plots window
     bool store = false;          // --store, with --restore
     double seconds = 0;          // --seconds N, with --record
     std::string csvLocale = "C"; // --csv-locale NAME, with --record

@@ -43,13 +43,23 @@ double RegisterInfo::raw(double displayValue) const {
     return RawValue(*item, displayValue);
 }
 
-std::string RegisterInfo::displayText(double rawValue) const {
+std::string RegisterInfo::valueText(double rawValue) const {
     char text[64];
     if (integer)
         std::snprintf(text, sizeof text, "%d", TruncatedInt(rawValue));
     else
         std::snprintf(text, sizeof text, "%.2f", display(rawValue));
-    return unit.empty() ? std::string(text) : std::string(text) + " " + unit;
+    return text;
+}
+
+std::string RegisterInfo::displayText(double rawValue) const {
+    std::string text = valueText(rawValue);
+    return unit.empty() ? text : text + " " + unit;
+}
+
+const char *PageName(int table) {
+    static const char *names[] = {"BASIC", "TEMP", "FUNC", "THROTTLE", "MOTOR", "DEBUG"};
+    return table >= 1 && table <= 6 ? names[table - 1] : "";
 }
 
 std::vector<RegisterInfo> ParameterCatalogue() {

@@ -21,8 +21,13 @@ struct RegisterInfo {
     double raw(double display) const;
     // "3.00 V", as the page shows it.
     std::string displayText(double raw) const;
+    // "3.00": the same without its unit.
+    std::string valueText(double raw) const;
 };
 
+// The parameter page that shows table 1-6: "BASIC", "TEMP", "FUNC", "THROTTLE", "MOTOR",
+// "DEBUG".
+const char *PageName(int table);
 // Every parameter register, table by table in record order.
 std::vector<RegisterInfo> ParameterCatalogue();
 // The live-data records (dataItemOR), with their main-window labels and units.

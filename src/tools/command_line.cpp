@@ -7,18 +7,25 @@
 #include "platform/userint.h"
 #include "serial/link.h"
 #include "serial/sample5.h"
+#include "tools/file_jobs.h"
 #include "tools/jobs.h"
+#include "tools/port_finder.h"
 #include "tools/transfers.h"
 
 #include <cstdio>
 
 namespace {
 
-// Opens the first port named, as "Configure" opens it; 0, or the failure's status.
+// Opens the job's port, as "Configure" opens it; 0, or the failure's status.
 int openPort(const std::string &device) {
     Say("Opening " + device + " and waiting for the controller ...");
     LineSettings settings; // the controller's line: 19200 8O1
-    settings.port = 1;     // the first device named on the command line
+    settings.port = 1;     // the first device named on the command line, or the one found
+    for (const SerialPortInfo &port : SerialPorts())
+        if (port.device == device) {
+            settings.port = port.number;
+            break;
+        }
     PortOpening opening = OpenPort(settings);
     if (!opening.ok())
         return Fail(EXIT_NO_PORT, "cannot open the port: " + opening.text); // it names it
@@ -26,14 +33,84 @@ int openPort(const std::string &device) {
     return 0;
 }
 
+std::string probeProgress(size_t i, size_t count, const ProbeCandidate &candidate) {
+    return "Trying " + candidate.device +
+           (candidate.description.empty() ? "" : " (" + candidate.description + ")") + ", " +
+           std::to_string(i + 1) + " of " + std::to_string(count) + " ...";
+}
+
+std::vector<ProbeResult> probe(const AppOptions &o) {
+    std::vector<ProbeCandidate> candidates = ProbeCandidates(o.ports);
+    if (candidates.empty())
+        Say("No serial device found on this system");
+    return ProbePorts(candidates, JobStopFlag(), [&](size_t i, const ProbeCandidate &c) {
+        Say(probeProgress(i, candidates.size(), c));
+    });
+}
+
+std::string resultLine(const ProbeResult &r) {
+    return r.device + (r.description.empty() ? "" : " (" + r.description + ")") + ": " + r.text;
+}
+
+int findJob(const AppOptions &o) {
+    std::vector<ProbeResult> results = probe(o);
+    if (JobStopped())
+        return StoppedStatus();
+    for (const ProbeResult &r : results)
+        Say(resultLine(r));
+    std::string found = FirstAnsweringDevice(results);
+    if (found.empty())
+        return Fail(EXIT_NO_PORT, "no controller answered on any of the " +
+                                      std::to_string(results.size()) + " ports tried");
+    Say("The controller answers on " + found);
+    return 0;
+}
+
+// --port auto: the first port where the controller answers; "" with the failure said.
+std::string findPort(const AppOptions &o, int *status) {
+    std::vector<ProbeResult> results = probe(o);
+    if (JobStopped()) {
+        *status = StoppedStatus();
+        return {};
+    }
+    std::string found = FirstAnsweringDevice(results);
+    if (!found.empty()) {
+        Say("The controller answers on " + found);
+        AddSerialDevice(found);
+        RefreshSerialPorts();
+        return found;
+    }
+    std::string tried;
+    for (const ProbeResult &r : results)
+        tried += "\n  " + resultLine(r);
+    *status = Fail(EXIT_NO_PORT, "--port auto: no controller answered; tried:" +
+                                     (tried.empty() ? std::string(" no port") : tried));
+    return {};
+}
+
 int runJob(const AppOptions &o) {
     RefreshSerialPorts(); // the devices named on the command line come first
     JobContext job{o};
     job.device = SerialDeviceForPort(1);
-    if (int status = PrepareJob(job))
+    if (o.job == Job::Find)
+        return findJob(o);
+    // The jobs on files alone open no port.
+    if (o.job == Job::Diff)
+        return DiffJob(o);
+    if (o.job == Job::Report && !o.from.empty()) {
+        int status = PrepareReport(o);
+        return status != 0 ? status : ReportJob(o, "");
+    }
+    if (int status = o.job == Job::Report ? PrepareReport(o) : PrepareJob(job))
         return status;
     if (JobStopped())
         return StoppedStatus();
+    if (o.autoPort) {
+        int status = 0;
+        job.device = findPort(o, &status);
+        if (job.device.empty())
+            return status;
+    }
     if (int status = openPort(job.device))
         return status;
     bool readings = o.job == Job::Record;
@@ -52,6 +129,10 @@ int runJob(const AppOptions &o) {
         return GetJob(job);
     case Job::Set:
         return SetJob(job);
+    case Job::Report:
+        return ReportOfController(job);
+    case Job::Diff:
+    case Job::Find:
     case Job::None:
         break;
     }

@@ -23,6 +23,10 @@ int Fail(int status, const std::string &text) {
     return status;
 }
 
+const std::atomic<bool> *JobStopFlag() {
+    return &stopAsked;
+}
+
 bool JobStopped() {
     return stopAsked;
 }

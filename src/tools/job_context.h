@@ -7,6 +7,7 @@
 #include "tools/catalogue.h"
 #include "tools/parameter_file.h"
 
+#include <atomic>
 #include <string>
 
 // Exit statuses of the jobs.
@@ -31,6 +32,8 @@ int Fail(int status, const std::string &text);
 
 // The job is asked to end (SIGINT, SIGTERM); its exit status then (130, 143).
 bool JobStopped();
+// The same, for work that watches a flag.
+const std::atomic<bool> *JobStopFlag();
 int StoppedStatus();
 void AskJobToStop();
 // The port was lost since it was opened for the job; why, if so.

@@ -1,8 +1,10 @@
 #include "tools/jobs.h"
 
+#include "platform/rs232lib.h"
 #include "platform/runtime.h"
 #include "registers/scaling.h"
 #include "serial/link.h"
+#include "tools/file_jobs.h"
 #include "tools/recorder.h"
 #include "tools/safe_files.h"
 #include "tools/snapshots.h"
@@ -101,6 +103,9 @@ int PrepareJob(JobContext &job) {
         return 0;
     }
     case Job::None:
+    case Job::Diff:
+    case Job::Find:
+    case Job::Report:
         break;
     }
     return 0;
@@ -278,4 +283,14 @@ int SetJob(JobContext &job) {
     Say(name + " = " + info.displayText(now) + " written (raw " + rawText(now) + ")" +
         (check.note.empty() ? "" : "; " + check.note));
     return 0;
+}
+
+int ReportOfController(JobContext &job) {
+    if (int status = readTables())
+        return status;
+    std::string port = job.device;
+    for (const SerialPortInfo &info : SerialPorts())
+        if (info.device == job.device && !info.description.empty())
+            port += " — " + info.description;
+    return ReportJob(job.options, port);
 }

@@ -13,3 +13,5 @@ int RestoreJob(JobContext &job);
 int RecordJob(JobContext &job);
 int GetJob(JobContext &job);
 int SetJob(JobContext &job);
+// --report of the controller: its six tables read, then the report written.
+int ReportOfController(JobContext &job);

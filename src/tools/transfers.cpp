@@ -18,8 +18,6 @@ constexpr long long WRITE_LIMIT_MS = 120000;
 // A spoiled answer to a table read is asked for again, this many times at most.
 constexpr int READ_TRIES = 4;
 
-const char *pageNames[] = {"BASIC", "TEMP", "FUNC", "THROTTLE", "MOTOR", "DEBUG"};
-
 LinkState linkNow() {
     LinkFacts facts;
     facts.nowMs = MonotonicClockMs();
@@ -109,8 +107,8 @@ bool TableRead::poll() {
         }
         t.answered = true;
         if (outcome->reason != OutcomeReason::Accepted && failure_.empty())
-            failure_ = std::string("table ") + pageNames[i] + " (" + std::to_string(t.start) +
-                       "): " + outcome->text;
+            failure_ = std::string("table ") + PageName(static_cast<int>(i) + 1) + " (" +
+                       std::to_string(t.start) + "): " + outcome->text;
     }
     if (MonotonicClockMs() - startedMs_ > READ_LIMIT_MS && done() < 6 && failure_.empty())
         failure_ = "the controller did not answer every table read within " +

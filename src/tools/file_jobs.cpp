@@ -1,0 +1,74 @@
+#include "tools/file_jobs.h"
+
+#include "tools/file_diff.h"
+#include "tools/job_context.h"
+#include "tools/parameter_report.h"
+#include "tools/safe_files.h"
+
+namespace {
+
+// Reads one of the job's files; 0, or EXIT_USAGE said.
+int readFile(const std::string &path, ParameterFile *file) {
+    std::string error;
+    if (!ReadParameterFile(path, file, &error))
+        return Fail(EXIT_USAGE, error);
+    return 0;
+}
+
+} // namespace
+
+int DiffJob(const AppOptions &o) {
+    ParameterFile first, second;
+    if (int status = readFile(o.file, &first))
+        return status;
+    if (int status = readFile(o.secondFile, &second))
+        return status;
+    std::vector<FileDifference> differences = DiffParameterFiles(first, second);
+    Say("Comparing " + o.file + " → " + o.secondFile);
+    for (const FileDifference &d : differences)
+        Say((d.first && d.second ? "differs: " : "in one file only: ") + DifferenceLine(d));
+    Say(differences.empty() ? "The two files hold the same values"
+                            : std::to_string(differences.size()) + " register" +
+                                  (differences.size() == 1 ? "" : "s") + " differ");
+    return differences.empty() ? 0 : EXIT_DIFFERENT;
+}
+
+int PrepareReport(const AppOptions &o) {
+    std::string target, error;
+    if (!SaveTarget(o.file, &target, &error))
+        return Fail(EXIT_USAGE, "cannot save there: " + error);
+    ParameterFile file;
+    if (!o.against.empty())
+        if (int status = readFile(o.against, &file))
+            return status;
+    if (!o.from.empty())
+        if (int status = readFile(o.from, &file))
+            return status;
+    return 0;
+}
+
+int ReportJob(const AppOptions &o, const std::string &port) {
+    ReportReference reference;
+    if (!o.against.empty()) {
+        reference.path = o.against;
+        if (int status = readFile(o.against, &reference.file))
+            return status;
+    }
+    ReportSource source;
+    if (o.from.empty()) {
+        source = ControllerReportSource(port);
+    } else {
+        ParameterFile file;
+        if (int status = readFile(o.from, &file))
+            return status;
+        source = FileReportSource(o.from, file);
+    }
+    std::string error;
+    if (!WriteParameterReport(o.file, source, reference, &error))
+        return Fail(EXIT_RECORD_FAILED, "cannot write the report: " + error);
+    Say("Wrote the report of " + source.what + " to " + o.file +
+        (reference.path.empty() ? ""
+                                : " (" + std::to_string(ReportDifferences(source, reference)) +
+                                      " registers differ from " + reference.path + ")"));
+    return 0;
+}
