@@ -9,6 +9,7 @@ packages=(
   fonts-wqy-microhei
   xvfb xauth
   desktop-file-utils appstream groff-base
+  poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -28,6 +28,27 @@ std::string ChooseFile(FilePurpose purpose, QWidget *parent) {
         chosen = QFileDialog::getOpenFileName(parent, "Parameter file", home,
                                               "Parameter files (*.json);;All files (*)");
         break;
+    case FilePurpose::FirstOfTwo:
+    case FilePurpose::SecondOfTwo:
+        chosen = QFileDialog::getOpenFileName(
+            parent,
+            purpose == FilePurpose::FirstOfTwo ? "First parameter file" : "Second parameter file",
+            home, "Parameter files (*.json);;All files (*)");
+        break;
+    case FilePurpose::Report:
+        chosen = QFileDialog::getSaveFileName(parent, "Parameter report",
+                                              home + "/parameters-" + stamp + ".pdf",
+                                              "PDF documents (*.pdf)");
+        break;
+    case FilePurpose::ReportReference:
+        chosen =
+            QFileDialog::getOpenFileName(parent, "A parameter file to compare with (Cancel: none)",
+                                         home, "Parameter files (*.json);;All files (*)");
+        break;
+    case FilePurpose::OpenRecording:
+        chosen = QFileDialog::getOpenFileName(parent, "Open a recording", home,
+                                              "Recordings (*.csv);;All files (*)");
+        break;
     case FilePurpose::Recording:
         chosen = QFileDialog::getSaveFileName(
             parent, "Record live data", home + "/ride-" + stamp + ".csv", "CSV files (*.csv)");

@@ -9,6 +9,11 @@ class QWidget;
 enum class FilePurpose {
     SaveParameters,
     OpenParameters,
+    FirstOfTwo,      // "Compare two files": the first, then
+    SecondOfTwo,     // the second
+    Report,          // the parameter report's PDF
+    ReportReference, // the file the report compares with ("" for none)
+    OpenRecording,
     Recording,
     Picture,
     PlotData,

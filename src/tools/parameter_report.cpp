@@ -60,8 +60,8 @@ QString differencesSection(const ReportSource &source, const ReportReference &re
         return html + "<p>None: every register both hold has the same value.</p>";
     html += "<p>" + QString::number(count) + " register" + (count == 1 ? "" : "s") +
             " differ (highlighted on their pages too).</p>";
-    html += tableStart({"Page", "Register", "Label", "Value", "Unit", "Raw", "Reference",
-                        "Unit", "Raw"});
+    html += tableStart(
+        {"Page", "Register", "Label", "Value", "Unit", "Raw", "Reference", "Unit", "Raw"});
     for (const RegisterInfo &info : ParameterCatalogue()) {
         std::optional<int> here = rawOf(source.raws, info.address);
         std::optional<int> there = rawOf(against, info.address);
@@ -149,6 +149,10 @@ bool WriteParameterReport(const std::string &path, const ReportSource &source,
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
         QTextDocument document;
+        // No ligatures: "ﬀ" in "coeff" would leave the PDF's text unsearchable for "ff".
+        QFont font = document.defaultFont();
+        font.setStyleStrategy(QFont::PreferNoShaping);
+        document.setDefaultFont(font);
         document.setHtml(reportHtml(source, reference));
         document.print(&writer);
     });

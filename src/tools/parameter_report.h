@@ -10,8 +10,8 @@
 #include <string>
 
 struct ReportSource {
-    std::string what;          // "the controller on /dev/ttyUSB0 — FT232R USB UART"
-    std::map<int, int> raws;   // address -> raw, the parameters known
+    std::string what;        // "the controller on /dev/ttyUSB0 — FT232R USB UART"
+    std::map<int, int> raws; // address -> raw, the parameters known
 };
 
 struct ReportReference {

@@ -1,6 +1,7 @@
 #include "tools/parameter_window.h"
 
 #include "platform/qt_view.h"
+#include "tools/parameter_report.h"
 #include "tools/snapshots.h"
 
 #include <QCheckBox>
@@ -80,7 +81,7 @@ void ParameterWindow::say(const std::string &text, bool failure) {
     status_->setStyleSheet(failure ? "color: #c00000; font-weight: bold;" : "");
     status_->setText(qs(text));
     status_->setAccessibleName(qs(text));
-    if (job_ == Job::Save) // a line of result: as large as it needs
+    if (job_ == Job::Save || job_ == Job::Report) // a line of result: as large as it needs
         fitToContents(QSize(640, 400));
 }
 
@@ -92,7 +93,7 @@ void ParameterWindow::begin(Job job, const std::string &path, const char *title)
     rows_.clear();
     table_->setRowCount(0);
     table_->setColumnHidden(Tick, job != Job::Restore);
-    table_->setVisible(job != Job::Save);
+    table_->setVisible(job != Job::Save && job != Job::Report);
     store_->setVisible(job == Job::Restore);
     store_->setChecked(false);
     restoreButton_->setVisible(job == Job::Restore);
@@ -100,7 +101,7 @@ void ParameterWindow::begin(Job job, const std::string &path, const char *title)
     setWindowTitle(title);
     fileLine_->setText(qs("File: " + path));
     setDefaultButton(job == Job::Restore ? restoreButton_ : close_);
-    if (job == Job::Save)
+    if (job == Job::Save || job == Job::Report)
         fitToContents(QSize(640, 400));
     else
         sizeWithinScreen(QSize(820, 560));
@@ -125,6 +126,23 @@ void ParameterWindow::startSave(const std::string &path, const std::string &port
     std::string why;
     if (!ControllerAnswers(&why))
         return say("Not saved: the controller is not connected (" + why +
+                       "). Open the port with COMMUNICATION, then try again.",
+                   true);
+    read_.start();
+    timer_.start();
+    step();
+}
+
+void ParameterWindow::startReport(const std::string &path, const std::string &port,
+                                  const std::string &against) {
+    port_ = port;
+    against_ = against;
+    begin(Job::Report, path, "Parameter report");
+    std::string why, error;
+    if (!against.empty() && !ReadParameterFile(against, &reference_, &error))
+        return say("No report: the reference is not a usable parameter file: " + error, true);
+    if (!ControllerAnswers(&why))
+        return say("No report: the controller is not connected (" + why +
                        "). Open the port with COMMUNICATION, then try again.",
                    true);
     read_.start();
@@ -181,6 +199,17 @@ void ParameterWindow::tablesRead() {
             return say("Not saved: " + error, true);
         return say("Saved " + std::to_string(ParameterCatalogue().size()) + " parameters to " +
                    path_);
+    }
+    if (job_ == Job::Report) {
+        ReportSource source = ControllerReportSource(port_);
+        ReportReference reference{against_, against_.empty() ? ParameterFile{} : reference_};
+        std::string error;
+        if (!WriteParameterReport(path_, source, reference, &error))
+            return say("No report: " + error, true);
+        return say("Wrote the report of " + source.what + " to " + path_ +
+                   (against_.empty() ? ""
+                                     : " (" + std::to_string(ReportDifferences(source, reference)) +
+                                           " registers differ from " + against_ + ")"));
     }
     rows_ = CompareWithController(file_);
     fillTable();

@@ -1,6 +1,7 @@
-// TOOLS -> "Save parameters...", "Compare with file...", "Restore from file...": one window
-// that reads the six tables fresh from the controller, then saves them, or shows them
-// beside a file's (differences first), or restores the ticked ones and reports on each.
+// TOOLS -> "Save parameters...", "Compare with file...", "Restore from file...", "Parameter
+// report...": one window that reads the six tables fresh from the controller, then saves
+// them, or shows them beside a file's (differences first), or restores the ticked ones and
+// reports on each, or writes them as a PDF report.
 // It never blocks: the transfers are polled while the program goes on.
 #pragma once
 
@@ -26,9 +27,12 @@ class ParameterWindow : public ToolWindow {
     void setPortText(std::function<std::string()> portText) { portText_ = std::move(portText); }
     void startCompare(const std::string &path);
     void startRestore(const std::string &path);
+    // A PDF report of the controller's parameters at path; against, if not "", the
+    // reference file whose differences come first.
+    void startReport(const std::string &path, const std::string &port, const std::string &against);
 
   private:
-    enum class Job { None, Save, Compare, Restore };
+    enum class Job { None, Save, Compare, Restore, Report };
     void begin(Job job, const std::string &path, const char *title);
     bool readFileFirst();
     void step();
@@ -44,6 +48,8 @@ class ParameterWindow : public ToolWindow {
     std::function<std::string()> portText_;
     std::string snapshot_; // kept before the last restore
     ParameterFile file_;
+    std::string against_; // the report's reference file, or ""
+    ParameterFile reference_;
     TableRead read_;
     Restore restore_;
     bool restoring_ = false;

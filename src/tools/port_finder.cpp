@@ -24,7 +24,7 @@ constexpr int QUEUE = 512;
 int probeSlot() {
     bool linkOpen = TheLink().comConfigure_success_flag == 1;
     return linkOpen && TheLink().active_comselect == RS232_MAX_PORT ? RS232_MAX_PORT - 1
-                                                                     : RS232_MAX_PORT;
+                                                                    : RS232_MAX_PORT;
 }
 
 bool sameDevice(const std::string &a, const std::string &b) {
@@ -48,8 +48,8 @@ std::string deviceGroup(const std::string &device) {
 std::string holdersText(const std::string &device) {
     std::string names;
     for (const DeviceHolder &holder : FindDeviceHolders(device))
-        names += (names.empty() ? "" : ", ") + holder.name + " (pid " +
-                 std::to_string(holder.pid) + ")";
+        names +=
+            (names.empty() ? "" : ", ") + holder.name + " (pid " + std::to_string(holder.pid) + ")";
     return names.empty() ? "another program" : names;
 }
 
@@ -114,13 +114,14 @@ ProbeResult probeOpen(ProbeResult result, int slot, const std::atomic<bool> *sto
                       "or another speed)";
     } else if (FrameView(reply).isException()) {
         result.answer = ProbeAnswer::WrongAnswer;
-        result.text = "answered with exception " + std::to_string(FrameView(reply).exceptionCode()) +
+        result.text = "answered with exception " +
+                      std::to_string(FrameView(reply).exceptionCode()) +
                       ": not the controller's first parameter table";
     } else if (FrameView(reply).slave() != MODBUS_SLAVE_ADDRESS ||
                length != ReadReplyLength(DATAITEM1_NUM)) {
         result.answer = ProbeAnswer::WrongAnswer;
-        result.text = "a reply from slave " + std::to_string(FrameView(reply).slave()) +
-                      " of " + std::to_string(length) + " bytes: not the controller's";
+        result.text = "a reply from slave " + std::to_string(FrameView(reply).slave()) + " of " +
+                      std::to_string(length) + " bytes: not the controller's";
     } else {
         result.answer = ProbeAnswer::Controller;
         result.text = "controller answered";

@@ -13,6 +13,8 @@
 #include "tools/factory_restore_guard.h"
 #include "tools/fault_history_window.h"
 #include "tools/file_chooser.h"
+#include "tools/file_diff_window.h"
+#include "tools/find_controller_window.h"
 #include "tools/help_menu.h"
 #include "tools/language.h"
 #include "tools/link_status.h"
@@ -76,6 +78,9 @@ class Tools : public QObject {
         parameters_ = new ParameterWindow(main);
         plots_ = new LivePlotsWindow(main);
         traffic_ = new TrafficMonitorWindow(main);
+        fileDiff_ = new FileDiffWindow(main);
+        finder_ = new FindControllerWindow(main);
+        AddFindControllerButton(PanelWidget(child), finder_);
         addMenu();
         faultWindow_ = new FaultHistoryWindow(main, faultHistory_);
         snapshotWindow_ = new SnapshotWindow(
@@ -114,6 +119,8 @@ class Tools : public QObject {
         delete parameters_;
         delete plots_;
         delete traffic_;
+        delete fileDiff_;
+        delete finder_;
         delete menu_;
     }
 
@@ -290,6 +297,20 @@ class Tools : public QObject {
             if (!path.empty())
                 parameters_->startRestore(path);
         });
+        add("TOOLS_DIFF_FILES", "Compare t&wo files…", [this] {
+            QWidget *main = PanelWidget(panelMain);
+            std::string first = ChooseFile(FilePurpose::FirstOfTwo, main);
+            std::string second = first.empty() ? "" : ChooseFile(FilePurpose::SecondOfTwo, main);
+            if (!second.empty())
+                fileDiff_->compare(first, second);
+        });
+        add("TOOLS_REPORT", "P&arameter report…", [this] {
+            QWidget *main = PanelWidget(panelMain);
+            std::string path = ChooseFile(FilePurpose::Report, main);
+            if (!path.empty())
+                parameters_->startReport(path, portText(),
+                                         ChooseFile(FilePurpose::ReportReference, main));
+        });
         add("TOOLS_SNAPSHOTS", "S&napshots…", [this] {
             snapshotWindow_->refresh();
             BringUpWindow(snapshotWindow_);
@@ -363,6 +384,8 @@ class Tools : public QObject {
     QAction *commaAction_ = nullptr;
     LivePlotsWindow *plots_ = nullptr;
     TrafficMonitorWindow *traffic_ = nullptr;
+    FileDiffWindow *fileDiff_ = nullptr;
+    FindControllerWindow *finder_ = nullptr;
     Recorder recorder_;
     ReconnectWatcher reconnect_;
     WriteReport writes_;

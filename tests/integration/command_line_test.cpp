@@ -3,12 +3,16 @@
 #include "sim/simulator.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -75,6 +79,17 @@ JobRun finish(pid_t pid, const std::string &outputPath) {
 
 JobRun qentool(const std::vector<std::string> &args, const std::string &outputPath) {
     return finish(startQentool(args, outputPath), outputPath);
+}
+
+// The text of a PDF, as pdftotext reads it.
+std::string PdfText(const std::string &pdf) {
+    std::string out = pdf + ".txt";
+    std::string command = "pdftotext -raw '" + pdf + "' '" + out + "'";
+    if (std::system(command.c_str()) != 0)
+        return {};
+    QFile f(QString::fromStdString(out));
+    f.open(QIODevice::ReadOnly);
+    return f.readAll().toStdString();
 }
 
 class CommandLine : public ::testing::Test {
@@ -257,6 +272,103 @@ TEST_F(CommandLine, AskedToEndItEndsAtOnce) {
     EXPECT_NE(stopped.output.find("recorded " + std::to_string(lines.size() - 1) + " readings"),
               std::string::npos)
         << stopped.output;
+}
+
+// --find names each port's answer; --port auto takes the first that answered. A silent
+// port gets the password and one read of the first table, nothing more; a port another
+// program holds is named and not opened.
+TEST_F(CommandLine, FindsTheControllerAndLeavesOtherPortsAlone) {
+    qensim::Options options;
+    options.lineTiming = true;
+    options.link = file("silent");
+    qensim::Simulator silent(options);
+    std::string error;
+    ASSERT_TRUE(silent.start(&error)) << error;
+    silent.setFault(qensim::Fault::Silent);
+    std::string live = sim->devicePath(), quiet = silent.devicePath();
+
+    JobRun found = run({"--port", quiet, "--port", live, "--find"});
+    EXPECT_EQ(found.status, 0) << found.output;
+    EXPECT_NE(found.output.find(quiet + ": no answer"), std::string::npos) << found.output;
+    EXPECT_NE(found.output.find(live + ": controller answered"), std::string::npos);
+
+    JobRun backup =
+        run({"--port", quiet, "--port", live, "--port", "auto", "--backup", file("auto.json")});
+    EXPECT_EQ(backup.status, 0) << backup.output;
+    EXPECT_NE(backup.output.find("Saved 70 parameters"), std::string::npos) << backup.output;
+    EXPECT_NE(backup.output.find("The controller answers on " + live), std::string::npos);
+
+    // Two probes reached the silent one: each the password and one read of table one.
+    std::vector<qensim::Request> seen = silent.requests();
+    ASSERT_EQ(seen.size(), 4u);
+    for (size_t i = 0; i < seen.size(); ++i) {
+        bool password = i % 2 == 0;
+        EXPECT_EQ(seen[i].function, password ? 6 : 3);
+        EXPECT_EQ(seen[i].address, password ? 5185 : 2548);
+        EXPECT_EQ(seen[i].countOrValue, password ? 0x5D00 : 15); // 2548-2562
+    }
+
+    // Held by this process: named, never opened; none answering is status 3.
+    int held = ::open(quiet.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(held, 0);
+    JobRun none = run({"--port", quiet, "--port", "auto", "--get", "2550"});
+    ::close(held);
+    EXPECT_EQ(none.status, 3) << none.output;
+    EXPECT_NE(none.output.find(quiet + ": in use by "), std::string::npos) << none.output;
+    EXPECT_NE(none.output.find("(pid " + std::to_string(getpid()) + ")"), std::string::npos);
+    EXPECT_NE(none.output.find("no controller answered; tried:"), std::string::npos);
+    EXPECT_EQ(silent.requests().size(), 4u);
+}
+
+// --diff and --report need no port: the registers two files hold differently, and a PDF
+// whose text holds every parameter's label, the differences first.
+TEST_F(CommandLine, ComparesFilesAndReportsWithoutAPort) {
+    JobRun backup = run({"--port", sim->devicePath(), "--backup", file("saved.json")});
+    ASSERT_EQ(backup.status, 0) << backup.output;
+    QFile saved(dir.filePath("saved.json"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    QJsonObject root = QJsonDocument::fromJson(saved.readAll()).object();
+    QJsonArray registers = root["registers"].toArray();
+    std::vector<std::string> labels;
+    for (qsizetype i = 0; i < registers.size(); ++i) {
+        QJsonObject r = registers[i].toObject();
+        labels.push_back(r["label"].toString().toStdString());
+        if (r["address"].toInt() == 2550 || r["address"].toInt() == 2609 ||
+            r["address"].toInt() == 2630)
+            r["raw"] = r["raw"].toInt() + 1;
+        registers[i] = r;
+    }
+    root["registers"] = registers;
+    QFile changed(dir.filePath("changed.json"));
+    ASSERT_TRUE(changed.open(QIODevice::WriteOnly));
+    changed.write(QJsonDocument(root).toJson());
+    changed.close();
+    sim->stop(); // from here on, files only
+
+    JobRun diff = run({"--diff", file("saved.json"), file("changed.json")});
+    EXPECT_EQ(diff.status, 1) << diff.output;
+    size_t lines = 0;
+    for (size_t at = diff.output.find("differs: "); at != std::string::npos;
+         at = diff.output.find("differs: ", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 3u) << diff.output;
+    EXPECT_NE(diff.output.find("differs: 2550 Over volt: 60.00 V (raw 60) → 61.00 V (raw 61)"),
+              std::string::npos)
+        << diff.output;
+    EXPECT_NE(diff.output.find("3 registers differ"), std::string::npos);
+    EXPECT_EQ(run({"--diff", file("saved.json"), file("saved.json")}).status, 0);
+    EXPECT_EQ(run({"--diff", file("saved.json"), file("missing.json")}).status, 2);
+
+    JobRun report = run({"--report", file("report.pdf"), "--from", file("saved.json"), "--against",
+                         file("changed.json")});
+    ASSERT_EQ(report.status, 0) << report.output;
+    EXPECT_NE(report.output.find("(3 registers differ from "), std::string::npos);
+    std::string text = PdfText(file("report.pdf"));
+    for (const std::string &label : labels)
+        EXPECT_NE(text.find(label), std::string::npos) << label;
+    size_t differences = text.find("Differences from");
+    EXPECT_NE(differences, std::string::npos);
+    EXPECT_LT(differences, text.find("BASIC\n")); // before the first page's table
 }
 
 } // namespace

@@ -64,4 +64,43 @@ TEST(CommandLine, RefusedWithAReason) {
     EXPECT_NE(std::string(UsageText()).find("--port DEVICE"), std::string::npos);
 }
 
+// The jobs that find the port, and those that need none.
+TEST(CommandLine, FindingAndFileJobs) {
+    Parsed p = parse({"--port", "/dev/ttyUSB1", "--port", "auto", "--backup", "b.json"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_TRUE(p.options.autoPort);
+    EXPECT_EQ(p.options.ports, std::vector<std::string>{"/dev/ttyUSB1"}); // "auto" is no device
+    EXPECT_EQ(parse({"--find"}).options.job, Job::Find);
+    p = parse({"--diff", "a.json", "b.json"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.options.file, "a.json");
+    EXPECT_EQ(p.options.secondFile, "b.json");
+    p = parse({"--report", "r.pdf", "--from", "a.json", "--against=b.json"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.options.from, "a.json");
+    EXPECT_EQ(p.options.against, "b.json");
+    EXPECT_TRUE(parse({"--open", "ride.csv"}).ok);
+
+    const struct {
+        std::vector<std::string> args;
+        const char *reason;
+    } refused[] = {
+        {{"--diff", "a.json"}, "needs two parameter files"},
+        {{"--diff", "a.json", "--find"}, "needs two parameter files"},
+        {{"--report", "r.pdf"}, "needs the controller's port"},
+        {{"--port", "auto"}, "--port auto goes with a job"},
+        {{"--port", "auto", "--find"}, "leave out --port auto"},
+        {{"--port", "auto", "--diff", "a", "b"}, "it needs no port"},
+        {{"--port", "x", "--backup", "b.json", "--against", "a.json"}, "--against goes with"},
+        {{"--open", "ride.csv", "--find"}, "--open shows a recording"},
+        {{"--find", "--find"}, "one job at a time"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.reason);
+        Parsed r = parse(c.args);
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.error.find(c.reason), std::string::npos) << r.error;
+    }
+}
+
 } // namespace
