@@ -69,8 +69,8 @@ void FileDiffWindow::compare(const std::string &first, const std::string &second
         files_->setText(qs("First file: " + first + "\nSecond file: " + second));
         summary_->setText(qs("Not a usable parameter file, nothing compared: " + error));
     } else {
-        files_->setText(qs(fileLine("First file", first, a) + "\n" +
-                           fileLine("Second file", second, b)));
+        files_->setText(
+            qs(fileLine("First file", first, a) + "\n" + fileLine("Second file", second, b)));
         std::vector<FileDifference> differences = DiffParameterFiles(a, b);
         for (const FileDifference &d : differences) {
             int row = table_->rowCount();

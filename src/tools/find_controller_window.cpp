@@ -115,19 +115,21 @@ void FindControllerWindow::start() {
     }
     worker_ = std::thread([this, candidates = candidates_] {
         for (size_t i = 0; i < candidates.size() && !stop_; ++i) {
-            QMetaObject::invokeMethod(this, [this, i] { trying(i); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, i] { trying(i); }, Qt::QueuedConnection);
             ProbeResult result = ProbePort(candidates[i], &stop_);
             QMetaObject::invokeMethod(
                 this, [this, result] { probed(result); }, Qt::QueuedConnection);
         }
-        QMetaObject::invokeMethod(this, [this] { finished(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { finished(); }, Qt::QueuedConnection);
     });
 }
 
 void FindControllerWindow::trying(size_t index) {
     progress_->setText(qs("Trying " + portName(candidates_[index]) + ", " +
-                          std::to_string(index + 1) + " of " +
-                          std::to_string(candidates_.size()) + " …"));
+                          std::to_string(index + 1) + " of " + std::to_string(candidates_.size()) +
+                          " …"));
     table_->item(static_cast<int>(index), 1)->setText("trying …");
 }
 
@@ -164,14 +166,17 @@ void FindControllerWindow::finished() {
 
 void AddFindControllerButton(QWidget *comPanel, FindControllerWindow *window) {
     QWidget *quit = ControlWidget(child, PanelCom::QUIT);
+    if (!comPanel || !quit)
+        return;
     int index = -1;
-    QBoxLayout *box = comPanel ? boxHolding(comPanel->layout(), quit, &index) : nullptr;
-    auto *button = new QPushButton("Find controller", comPanel);
+    QBoxLayout *box = boxHolding(quit->parentWidget()->layout(), quit, &index);
+    if (!box)
+        return;
+    auto *button = new QPushButton("&Find controller", quit->parentWidget());
     button->setObjectName("FIND_CONTROLLER_BUTTON");
     button->setToolTip("Tries each port for the controller (the password and one read; "
                        "nothing else is written) and selects the first that answers");
     button->setAutoDefault(false);
-    if (box)
-        box->insertWidget(index + 1, button);
+    box->insertWidget(index + 1, button);
     QObject::connect(button, &QPushButton::clicked, window, [window] { window->start(); });
 }

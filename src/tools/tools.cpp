@@ -38,6 +38,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSettings>
 #include <QTableWidget>
 #include <QTimer>
@@ -79,8 +80,10 @@ class Tools : public QObject {
         plots_ = new LivePlotsWindow(main);
         traffic_ = new TrafficMonitorWindow(main);
         fileDiff_ = new FileDiffWindow(main);
-        finder_ = new FindControllerWindow(main);
-        AddFindControllerButton(PanelWidget(child), finder_);
+        // A window of COM CONFIGURE's, which may be modal: so it takes clicks.
+        QWidget *com = PanelWidget(child);
+        finder_ = new FindControllerWindow(com ? com : main);
+        AddFindControllerButton(com, finder_);
         addMenu();
         faultWindow_ = new FaultHistoryWindow(main, faultHistory_);
         snapshotWindow_ = new SnapshotWindow(
@@ -385,7 +388,7 @@ class Tools : public QObject {
     LivePlotsWindow *plots_ = nullptr;
     TrafficMonitorWindow *traffic_ = nullptr;
     FileDiffWindow *fileDiff_ = nullptr;
-    FindControllerWindow *finder_ = nullptr;
+    QPointer<FindControllerWindow> finder_; // COM CONFIGURE's: it may go first
     Recorder recorder_;
     ReconnectWatcher reconnect_;
     WriteReport writes_;
