@@ -75,6 +75,7 @@ int main(int argc, char *argv[]) {
     for (const auto &device : options.ports)
         AddSerialDevice(device);
     tools.portsNamed = !options.ports.empty();
+    tools.recording = options.openRecording;
 
     // The panels and the callbacks they name are part of the program.
     RegisterUserInterfaceResources();

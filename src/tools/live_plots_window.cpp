@@ -1,8 +1,11 @@
 #include "tools/live_plots_window.h"
 
+#include "platform/qt_view.h"
 #include "platform/runtime.h"
+#include "registers/live_records.h"
 #include "tools/catalogue.h"
 #include "tools/file_chooser.h"
+#include "tools/link_status.h"
 #include "tools/plot_export.h"
 #include "tools/plot_ticks.h"
 #include "tools/safe_files.h"
@@ -23,12 +26,15 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSlider>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
 
 namespace {
 
@@ -68,9 +74,46 @@ QString clockText(long long monotonicMs, bool tenths) {
 
 } // namespace
 
-LivePlotsWindow::LivePlotsWindow(QWidget *parent)
-    : ToolWindow(parent, "LIVE_PLOTS", "Live plots", Qt::Window), view_(spans[0].ms) {
+LivePlotsWindow::LivePlotsWindow(QWidget *parent) : LivePlotsWindow(parent, nullptr) {}
+
+LivePlotsWindow::LivePlotsWindow(QWidget *parent, const Recording &recording)
+    : LivePlotsWindow(parent, &recording) {}
+
+namespace {
+
+long long lengthOf(const Recording *recording) {
+    if (!recording || recording->readings.empty())
+        return PlotTimeView::LONGEST_MS;
+    return recording->readings.back().timeMs - recording->readings.front().timeMs;
+}
+
+} // namespace
+
+LivePlotsWindow::LivePlotsWindow(QWidget *parent, const Recording *recording)
+    : ToolWindow(parent, recording ? "RECORDING_PLOTS" : "LIVE_PLOTS",
+                 recording ? "Recording" : "Live plots", Qt::Window),
+      history_(recording ? std::numeric_limits<long long>::max() / 4 : 11 * 60 * 1000),
+      view_(spans[0].ms, recording ? std::max(lengthOf(recording) + 1000, PlotTimeView::LONGEST_MS)
+                                   : PlotTimeView::LONGEST_MS),
+      replay_(recording != nullptr) {
     live_ = LiveCatalogue();
+    if (recording) {
+        // On the journal's clock, so the times read as they were recorded.
+        for (size_t i = 0; i < recording->readings.size(); ++i) {
+            LiveReading reading = recording->readings[i];
+            reading.timeMs = MonotonicOfWallClock(reading.timeMs);
+            history_.add(reading, recording->afterGap[i]);
+        }
+        recordingStartMs_ = history_.oldestMs();
+        recordingEndMs_ = history_.newestMs();
+        QString file = QString::fromStdString(recording->path).section('/', -1);
+        setWindowTitle("Recording — " + file);
+        recordingNote_ =
+            QString("%1 readings, %2 to %3 (%4)")
+                .arg(recording->readings.size())
+                .arg(clockText(recordingStartMs_, false), clockText(recordingEndMs_, false),
+                     QString::fromStdString(DurationText(recordingEndMs_ - recordingStartMs_)));
+    }
 
     auto *controls = new QHBoxLayout;
     controls->addWidget(new QLabel("Window:"));
@@ -79,10 +122,13 @@ LivePlotsWindow::LivePlotsWindow(QWidget *parent)
     span_->setAccessibleName("Time window");
     for (const Span &s : spans)
         span_->addItem(s.text);
+    if (replay_)
+        span_->addItem("whole recording");
     controls->addWidget(span_);
     pause_ = new QPushButton("Pause");
     pause_->setObjectName("PLOT_PAUSE");
     pause_->setCheckable(true);
+    pause_->setVisible(!replay_); // a recording does not move
     controls->addWidget(pause_);
     auto *save = new QPushButton("Save as PNG…");
     save->setObjectName("PLOT_SAVE");
@@ -131,6 +177,19 @@ LivePlotsWindow::LivePlotsWindow(QWidget *parent)
     layout->addLayout(controls);
     layout->addWidget(readout_);
     layout->addLayout(body, 1);
+    if (replay_) {
+        slider_ = new QSlider(Qt::Horizontal);
+        slider_->setObjectName("PLOT_SLIDER");
+        slider_->setAccessibleName("Place in the recording");
+        slider_->setToolTip("Where the view ends in the recording");
+        slider_->setRange(0, static_cast<int>((recordingEndMs_ - recordingStartMs_) / 100));
+        slider_->setValue(slider_->maximum());
+        layout->addWidget(slider_);
+        connect(slider_, &QSlider::valueChanged, this, [this](int tenths) { slid(tenths); });
+        span_->setCurrentIndex(span_->count() - 1); // the whole recording first
+        view_.setSpan(spanOfChoice());
+        note_->setText(recordingNote_);
+    }
 
     connect(span_, &QComboBox::currentIndexChanged, this, [this] { spanChosen(); });
     connect(pause_, &QPushButton::toggled, this, [this](bool on) { togglePause(on); });
@@ -222,8 +281,42 @@ QLineSeries *LivePlotsWindow::addRun(Plot &plot, Trace &trace, const QString &na
     return series;
 }
 
+LivePlotsWindow *LivePlotsWindow::OpenRecording(const std::string &path, QWidget *parent,
+                                                std::string *error) {
+    Recording recording;
+    if (!ReadRecording(path, &recording, error))
+        return nullptr;
+    auto *window = new LivePlotsWindow(parent, recording);
+    window->setAttribute(Qt::WA_DeleteOnClose); // one window a recording, gone once closed
+    BringUpWindow(window);
+    window->redraw();
+    return window;
+}
+
 long long LivePlotsWindow::nowMs() const {
-    return MonotonicClockMs();
+    return replay_ ? recordingEndMs_ : MonotonicClockMs();
+}
+
+long long LivePlotsWindow::spanOfChoice() const {
+    int index = std::max(0, span_->currentIndex());
+    if (index < static_cast<int>(std::size(spans)))
+        return spans[index].ms;
+    return std::max(recordingEndMs_ - recordingStartMs_, PlotTimeView::SHORTEST_MS);
+}
+
+// The slider moved: the view ends that far into the recording.
+void LivePlotsWindow::slid(int tenths) {
+    long long end = recordingStartMs_ + tenths * 100LL;
+    long long now = nowMs();
+    view_.pan(end - view_.endMs(now), now);
+    redraw();
+}
+
+void LivePlotsWindow::showRecordingPlace() {
+    if (!slider_)
+        return;
+    QSignalBlocker quiet(slider_);
+    slider_->setValue(static_cast<int>((view_.endMs(nowMs()) - recordingStartMs_) / 100));
 }
 
 // Every chart's plot area starts and ends at the same x, whatever its labels need, so
@@ -321,6 +414,8 @@ std::vector<bool> LivePlotsWindow::chosenRecords() const {
 }
 
 void LivePlotsWindow::tick() {
+    if (replay_)
+        return; // a recording changes only when the user moves along it
     history_.update();
     if (!isVisible() || !view_.following())
         return; // a held view changes only when the user moves it
@@ -448,7 +543,10 @@ void LivePlotsWindow::redraw(Charts which) {
         drawTimeGrid(plot, from, to);
     }
     showCursor();
-    if (pausedAtMs_ >= 0)
+    showRecordingPlace();
+    if (replay_)
+        note_->setText(recordingNote_);
+    else if (pausedAtMs_ >= 0)
         note_->setText("Paused at " + clockText(pausedAtMs_, false) + " — readings are still kept");
     else
         note_->setText(history_.newestMs() >= from ? QString()
@@ -495,6 +593,16 @@ void LivePlotsWindow::showCursor() {
                 values << QString::fromStdString(info.label + " " +
                                                  info.displayText(reading->words[trace.record]));
             }
+    if (reading) { // and the fault words, which no chart shows
+        int faults[FAULT_WORD_COUNT];
+        QStringList words;
+        for (int i = 0; i < FAULT_WORD_COUNT; ++i) {
+            faults[i] = reading->words[LIVE_FAULT_WORD_1 + i];
+            words << "0x" + QString("%1").arg(faults[i] & 0xFFFF, 4, 16, QChar('0')).toUpper();
+        }
+        values << "fault words " + words.join(" ") + " — " +
+                      QString::fromStdString(FaultSummary(faults));
+    }
     QString time = WallClockOf(at).toString("HH:mm:ss.zzz");
     readout_->setText(reading ? time + "   " + values.join(" · ")
                               : time + "   no reading at this moment");
@@ -531,7 +639,7 @@ bool LivePlotsWindow::eventFilter(QObject *watched, QEvent *event) {
         dragFromX_ = -1;
         return true;
     case QEvent::MouseButtonDblClick:
-        view_.setSpan(spans[std::max(0, span_->currentIndex())].ms);
+        view_.setSpan(spanOfChoice());
         redraw();
         return true;
     case QEvent::Wheel: {
@@ -553,13 +661,13 @@ bool LivePlotsWindow::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void LivePlotsWindow::spanChosen() {
-    view_.setSpan(spans[std::max(0, span_->currentIndex())].ms);
+    view_.setSpan(spanOfChoice());
     redraw();
 }
 
 // Zoomed or dragged: a view held in the past says so as Pause does.
 void LivePlotsWindow::viewMoved() {
-    if (!view_.following() && pausedAtMs_ < 0) {
+    if (!replay_ && !view_.following() && pausedAtMs_ < 0) {
         pausedAtMs_ = nowMs();
         QSignalBlocker quiet(pause_);
         pause_->setChecked(true);
@@ -590,7 +698,8 @@ void LivePlotsWindow::saveAsPng() {
     long long now = nowMs();
     long long from = view_.startMs(now), to = view_.endMs(now);
     QDateTime start = WallClockOf(from), end = WallClockOf(to);
-    QString title = "qentool live plots, " + start.toString("yyyy-MM-dd HH:mm:ss") + " to " +
+    QString title = QString(replay_ ? "qentool recording, " : "qentool live plots, ") +
+                    start.toString("yyyy-MM-dd HH:mm:ss") + " to " +
                     end.toString(start.date() == end.date() ? "HH:mm:ss" : "yyyy-MM-dd HH:mm:ss") +
                     " (" + QString::fromStdString(DurationText(to - from)) + ")";
     QPixmap charts = charts_->grab();
@@ -630,7 +739,8 @@ void LivePlotsWindow::exportCsv() {
         note_->setText("Nothing is plotted: tick a value on the left first");
         return;
     }
-    history_.update();
+    if (!replay_)
+        history_.update();
     long long now = nowMs();
     long long from = view_.startMs(now), to = view_.endMs(now);
     size_t rows = history_.readings(from, to).size();

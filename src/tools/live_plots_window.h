@@ -6,11 +6,14 @@
 // Fed by the accepted live replies in the journal at their own times, so a time-out shows
 // as a gap. Drawing costs little: only when something changed, at most ten times a
 // second, each trace thinned to the pixels it covers.
+// The same window shows a recording again (TOOLS -> "Open recording...", --open): its
+// readings instead of the journal's, a slider along its whole length, nothing live.
 #pragma once
 
 #include "tools/catalogue.h"
 #include "tools/plot_history.h"
 #include "tools/plot_time_view.h"
+#include "tools/recording_reader.h"
 #include "tools/tool_window.h"
 
 #include <QTimer>
@@ -27,11 +30,18 @@ class QLineSeries;
 class QListWidget;
 class QPushButton;
 class QScrollArea;
+class QSlider;
 class QValueAxis;
 
 class LivePlotsWindow : public ToolWindow {
   public:
     explicit LivePlotsWindow(QWidget *parent);
+    // A recording's readings, to be looked through.
+    LivePlotsWindow(QWidget *parent, const Recording &recording);
+    // The recording at path in a window of its own, shown; nullptr with the reason
+    // ("ride.csv, line 7: ...") when it cannot be read.
+    static LivePlotsWindow *OpenRecording(const std::string &path, QWidget *parent,
+                                          std::string *error);
     // Draws now (the timer does so while the window is shown and something changed): the
     // charts scrolled into view, or all of them.
     enum class Charts { InView, All };
@@ -43,6 +53,7 @@ class LivePlotsWindow : public ToolWindow {
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
+    LivePlotsWindow(QWidget *parent, const Recording *recording);
     struct Trace {
         int record = 0;
         bool steps = false; // whole numbers held until the next reading (hall status)
@@ -81,7 +92,10 @@ class LivePlotsWindow : public ToolWindow {
     void viewMoved();
     void saveAsPng();
     void exportCsv();
+    void slid(int tenths);
+    void showRecordingPlace();
     long long nowMs() const;
+    long long spanOfChoice() const;
 
     std::vector<RegisterInfo> live_; // labels and scales of the live values
     PlotHistory history_;
@@ -94,6 +108,11 @@ class LivePlotsWindow : public ToolWindow {
     QListWidget *choice_ = nullptr;
     QLabel *note_ = nullptr;
     QLabel *readout_ = nullptr;
+    QSlider *slider_ = nullptr; // a recording's: where the view ends, in tenths of a second
+    bool replay_ = false;
+    long long recordingStartMs_ = 0; // a recording's first and last reading
+    long long recordingEndMs_ = 0;
+    QString recordingNote_;
     QTimer timer_;
     long long pausedAtMs_ = -1;
     long long lastDrawMs_ = 0;

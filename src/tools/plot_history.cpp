@@ -18,10 +18,14 @@ void PlotHistory::take(const JournalEntry &e) {
     }
     if (!IsLiveReading(e))
         return;
-    readings_.push_back({LiveReadingOf(e), broken_});
+    add(LiveReadingOf(e), broken_);
     broken_ = false;
+}
+
+void PlotHistory::add(const LiveReading &reading, bool afterGap) {
+    readings_.push_back({reading, afterGap});
     ++taken_;
-    while (readings_.front().reading.timeMs < e.timeMs - keepMs_)
+    while (readings_.front().reading.timeMs < reading.timeMs - keepMs_)
         readings_.pop_front();
 }
 

@@ -22,6 +22,8 @@ class PlotHistory {
     void update();
     // One journal entry (update() passes each on; tests give their own).
     void take(const JournalEntry &e);
+    // One reading from elsewhere (a recording), after a gap or not.
+    void add(const LiveReading &reading, bool afterGap);
 
     // The words of record between fromMs and toMs, as runs without a gap. A run longer
     // than maxPoints is thinned to the lowest and highest word of each stretch of time,
@@ -36,6 +38,7 @@ class PlotHistory {
     // Grows with every reading taken: tells a caller whether anything is new.
     uint64_t taken() const { return taken_; }
     long long newestMs() const { return readings_.empty() ? -1 : readings_.back().reading.timeMs; }
+    long long oldestMs() const { return readings_.empty() ? -1 : readings_.front().reading.timeMs; }
 
   private:
     struct Kept {

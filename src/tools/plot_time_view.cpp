@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-long long PlotTimeView::clampedSpan(long long spanMs) {
-    return std::clamp(spanMs, SHORTEST_MS, LONGEST_MS);
+long long PlotTimeView::clampedSpan(long long spanMs) const {
+    return std::clamp(spanMs, SHORTEST_MS, reachMs_);
 }
 
 void PlotTimeView::hold(long long nowMs) {
@@ -37,5 +37,5 @@ void PlotTimeView::pan(long long deltaMs, long long nowMs) {
 }
 
 void PlotTimeView::keepWithin(long long nowMs) {
-    heldEndMs_ = std::clamp(heldEndMs_, nowMs - LONGEST_MS + SHORTEST_MS, nowMs);
+    heldEndMs_ = std::clamp(heldEndMs_, nowMs - reachMs_ + SHORTEST_MS, nowMs);
 }

@@ -3,12 +3,17 @@
 // moves it along; a held view stays put while the readings go on being kept.
 #pragma once
 
+#include <algorithm>
+
 class PlotTimeView {
   public:
     static constexpr long long SHORTEST_MS = 1'000;
     static constexpr long long LONGEST_MS = 11 * 60'000; // what the plots keep
 
-    explicit PlotTimeView(long long spanMs) : spanMs_(clampedSpan(spanMs)) {}
+    // reachMs: how far before now the view may go, and its widest span (a recording's
+    // whole length, when one is shown).
+    explicit PlotTimeView(long long spanMs, long long reachMs = LONGEST_MS)
+        : reachMs_(std::max(reachMs, SHORTEST_MS)), spanMs_(clampedSpan(spanMs)) {}
 
     bool following() const { return heldEndMs_ < 0; }
     long long spanMs() const { return spanMs_; }
@@ -29,8 +34,9 @@ class PlotTimeView {
     void pan(long long deltaMs, long long nowMs);
 
   private:
-    static long long clampedSpan(long long spanMs);
+    long long clampedSpan(long long spanMs) const;
     void keepWithin(long long nowMs);
+    long long reachMs_;
     long long spanMs_;
     long long heldEndMs_ = -1;
 };

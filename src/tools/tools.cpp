@@ -106,6 +106,8 @@ class Tools : public QObject {
             writes_.refused(info.label, why);
             statusBar_->setLastWrite(writes_.lastWrite());
         });
+        if (!options.recording.empty()) // --open: once the window is up
+            QTimer::singleShot(0, this, [] { openRecording(options.recording); });
         timer_.setInterval(250);
         connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
         timer_.start();
@@ -257,6 +259,13 @@ class Tools : public QObject {
             });
     }
 
+    static void openRecording(const std::string &path) {
+        std::string error;
+        if (!LivePlotsWindow::OpenRecording(path, PanelWidget(panelMain), &error))
+            QMessageBox::warning(PanelWidget(panelMain), "Open recording",
+                                 QString::fromStdString("Cannot show the recording: " + error));
+    }
+
     void showFirstFault() {
         int words[FAULT_WORD_COUNT];
         FaultWordsNow(words);
@@ -327,6 +336,11 @@ class Tools : public QObject {
         commaAction_->setChecked(CsvFormat::Remembered().decimal == ',');
         commaAction_->setToolTip("\"1,5\" between semicolons instead of \"1.5\" between commas");
         add("TOOLS_PLOTS", "Live &plots…", [this] { BringUpWindow(plots_); });
+        add("TOOLS_OPEN_RECORDING", "&Open recording…", [] {
+            std::string path = ChooseFile(FilePurpose::OpenRecording, PanelWidget(panelMain));
+            if (!path.empty())
+                openRecording(path);
+        });
         add("TOOLS_FAULTS", "Fault &history…", [this] {
             faultWindow_->refresh();
             BringUpWindow(faultWindow_);

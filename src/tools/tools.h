@@ -8,6 +8,7 @@
 struct ToolsOptions {
     std::string demoDevice;  // the simulator's device in demo mode, "" otherwise
     bool portsNamed = false; // devices were named on the command line: they come first
+    std::string recording;   // --open: a recording shown in the plots once the window is up
 };
 
 // Installs the tools as extensions of the program (before WinMain).

@@ -2,9 +2,21 @@
 
 #include "platform/runtime.h"
 
-QDateTime WallClockOf(long long monotonicMs) {
+namespace {
+
+long long offsetMs() {
     // Taken once: read afresh for each moment, the two clocks' readings would jitter by a
     // millisecond and put some moments out of order.
-    static const long long offsetMs = QDateTime::currentMSecsSinceEpoch() - MonotonicClockMs();
-    return QDateTime::fromMSecsSinceEpoch(monotonicMs + offsetMs);
+    static const long long offset = QDateTime::currentMSecsSinceEpoch() - MonotonicClockMs();
+    return offset;
+}
+
+} // namespace
+
+QDateTime WallClockOf(long long monotonicMs) {
+    return QDateTime::fromMSecsSinceEpoch(monotonicMs + offsetMs());
+}
+
+long long MonotonicOfWallClock(long long epochMs) {
+    return epochMs - offsetMs();
 }

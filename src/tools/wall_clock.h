@@ -5,3 +5,6 @@
 #include <QDateTime>
 
 QDateTime WallClockOf(long long monotonicMs);
+// The moment of the monotonic clock that WallClockOf turns into epochMs (milliseconds
+// since 1970, UTC): how a recording's times stand beside the journal's.
+long long MonotonicOfWallClock(long long epochMs);

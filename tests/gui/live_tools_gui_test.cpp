@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QValueAxis>
 #include <QWheelEvent>
@@ -300,6 +301,60 @@ TEST_F(LiveToolWindows, TrafficMonitorExplainsAFaultInjectedExchange) {
         EXPECT_EQ(monitorLines().size(), before);
         window->findChild<QPushButton *>("TRAFFIC_CLEAR")->click();
         EXPECT_TRUE(monitor()->shownLines().isEmpty());
+    });
+}
+
+// A recording of half a minute of fast live data, opened again: the same readings at the
+// same times as the live plots hold, the values as the recording rounded them, and the
+// recording's own window to move along it.
+TEST_F(LiveToolWindows, ARecordingOpensAsItWasPlotted) {
+    chosen[FilePurpose::Recording] = dir.filePath("ride.csv").toStdString();
+    chosen[FilePurpose::OpenRecording] = chosen[FilePurpose::Recording];
+    runConnected([this] {
+        EXPECT_TRUE(waitForReadings());
+        choose("TOOLS_FAST");
+        wait(500);
+        choose("TOOLS_RECORD");
+        wait(30'000);
+        choose("TOOLS_RECORD"); // stops it
+        choose("TOOLS_OPEN_RECORDING");
+        auto *replay = static_cast<LivePlotsWindow *>(toolWindow("RECORDING_PLOTS"));
+        ASSERT_NE(replay, nullptr);
+        EXPECT_TRUE(replay->isVisible());
+        const PlotHistory &recorded = replay->history();
+        const PlotHistory &live =
+            static_cast<LivePlotsWindow *>(toolWindow("LIVE_PLOTS"))->history();
+        std::vector<LiveReading> was = live.readings(recorded.oldestMs(), recorded.newestMs());
+        std::vector<LiveReading> is = recorded.readings(recorded.oldestMs(), recorded.newestMs());
+        EXPECT_GT(is.size(), 500u); // about 20 a second
+        ASSERT_EQ(is.size(), was.size());
+        std::vector<RegisterInfo> catalogue = LiveCatalogue();
+        for (size_t i = 0; i < is.size(); ++i) {
+            ASSERT_EQ(is[i].timeMs, was[i].timeMs) << "reading " << i;
+            for (const RegisterInfo &info : catalogue) {
+                // Three decimals in the file: the word back within its own step.
+                double step = std::fabs(info.display(1) - info.display(0));
+                EXPECT_NEAR(info.display(is[i].words[info.record]),
+                            info.display(was[i].words[info.record]), std::max(step, 0.0006))
+                    << info.label << " of reading " << i;
+            }
+        }
+        // The same series drawn: the whole recording at first.
+        auto *battery = replay->findChild<QChartView *>("PLOT_BATTERY_VOLTAGE");
+        auto *series = static_cast<QLineSeries *>(battery->chart()->series().front());
+        EXPECT_GT(series->count(), 100);
+        EXPECT_EQ(replay->timeView().spanMs(), recorded.newestMs() - recorded.oldestMs());
+        // A narrower window moved back along the slider.
+        auto *span = replay->findChild<QComboBox *>("PLOT_SPAN");
+        span->setCurrentIndex(0); // 30 s: the whole of it still
+        auto *slider = replay->findChild<QSlider *>("PLOT_SLIDER");
+        ASSERT_NE(slider, nullptr);
+        slider->setValue(slider->maximum() / 2);
+        EXPECT_EQ(replay->timeView().endMs(recorded.newestMs()),
+                  recorded.oldestMs() + slider->maximum() / 2 * 100LL);
+        wait(300); // the charts line up once laid out
+        SaveScreenshot(replay, "recording_replayed");
+        replay->close();
     });
 }
 
