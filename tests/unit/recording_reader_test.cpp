@@ -27,9 +27,7 @@ class RecordingReader : public ::testing::Test {
             line += (i ? std::string(1, separator) : "") + CsvField(fields[i], separator);
         return line;
     }
-    static std::string header(char separator = ',') {
-        return join(Recorder::columns(), separator);
-    }
+    static std::string header(char separator = ',') { return join(Recorder::columns(), separator); }
     // A row as the recorder writes it: every value 1.5 (whole ones 3), fault word 1 0x0002.
     static std::string row(const std::string &time, long long sinceStart, char separator = ',') {
         std::vector<std::string> fields = {time, std::to_string(sinceStart)};
