@@ -104,7 +104,8 @@ TEST_F(LiveToolWindows, PlotsMoveWithFastLiveDataAndShowGaps) {
         sim->setFault(qensim::Fault::Silent);
         wait(3000);
         sim->setFault(qensim::Fault::None);
-        wait(1500);
+        // Once the readings come again (later on a loaded machine), a second run.
+        SpinUntil([] { return runsOf("PLOT_BATTERY_VOLTAGE").size() >= 2; }, 10000);
         runs = runsOf("PLOT_BATTERY_VOLTAGE");
         ASSERT_GE(runs.size(), 2u);
         double gap = runs.back().front().x() - runs[runs.size() - 2].back().x();
@@ -324,6 +325,8 @@ TEST_F(LiveToolWindows, ARecordingOpensAsItWasPlotted) {
         const PlotHistory &recorded = replay->history();
         const PlotHistory &live =
             static_cast<LivePlotsWindow *>(toolWindow("LIVE_PLOTS"))->history();
+        // The live plots take the journal ten times a second: the last row may be newer.
+        SpinUntil([&] { return live.newestMs() >= recorded.newestMs(); }, 2000);
         std::vector<LiveReading> was = live.readings(recorded.oldestMs(), recorded.newestMs());
         std::vector<LiveReading> is = recorded.readings(recorded.oldestMs(), recorded.newestMs());
         EXPECT_GT(is.size(), 500u); // about 20 a second
