@@ -43,6 +43,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -107,7 +108,7 @@ class Tools : public QObject {
             statusBar_->setLastWrite(writes_.lastWrite());
         });
         if (!options.recording.empty()) // --open: once the window is up
-            QTimer::singleShot(0, this, [] { openRecording(options.recording); });
+            QTimer::singleShot(0, this, [] { openRecording(options.recording, true); });
         timer_.setInterval(250);
         connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
         timer_.start();
@@ -259,11 +260,14 @@ class Tools : public QObject {
             });
     }
 
-    static void openRecording(const std::string &path) {
+    static void openRecording(const std::string &path, bool commandLine = false) {
         std::string error;
-        if (!LivePlotsWindow::OpenRecording(path, PanelWidget(panelMain), &error))
-            QMessageBox::warning(PanelWidget(panelMain), "Open recording",
-                                 QString::fromStdString("Cannot show the recording: " + error));
+        if (LivePlotsWindow::OpenRecording(path, PanelWidget(panelMain), &error))
+            return;
+        if (commandLine) // said where it was asked for, too
+            std::fprintf(stderr, "qentool: cannot show the recording: %s\n", error.c_str());
+        QMessageBox::warning(PanelWidget(panelMain), "Open recording",
+                             QString::fromStdString("Cannot show the recording: " + error));
     }
 
     void showFirstFault() {
