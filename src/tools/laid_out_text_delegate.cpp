@@ -21,9 +21,9 @@ void LaidOutTextDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
     room.adjust(margin, 0, -margin, 0);
-    QFontMetrics metrics(opt.font);
-    if (metrics.horizontalAdvance(text) > room.width())
-        text = metrics.elidedText(text, Qt::ElideRight, room.width());
+    // Measured from the laid-out text: measuring the string would lay it out again.
+    if (laidOut(text, opt.font).size().width() > room.width())
+        text = QFontMetrics(opt.font).elidedText(text, Qt::ElideRight, room.width());
 
     QPalette::ColorRole role =
         opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text;

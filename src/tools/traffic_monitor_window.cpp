@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int TICK_MS = 200;
-constexpr int COUNTER_TICKS = 5;     // the counters once a second: figures, not motion
+constexpr int TICK_MS = 500;         // new rows twice a second: a list scrolling faster is not read
+constexpr int COUNTER_TICKS = 2;     // the counters once a second: figures, not motion
 constexpr size_t ROWS_KEPT = 20'000; // about a quarter of an hour of fast live data
 
 enum Column { TIME, DIRECTION, MEANING, BYTES, COLUMNS };
