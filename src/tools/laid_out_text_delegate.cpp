@@ -21,9 +21,19 @@ void LaidOutTextDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
     room.adjust(margin, 0, -margin, 0);
-    // Measured from the laid-out text: measuring the string would lay it out again.
-    if (laidOut(text, opt.font).size().width() > room.width())
-        text = QFontMetrics(opt.font).elidedText(text, Qt::ElideRight, room.width());
+    // Measured from the laid-out text: measuring the string would lay it out again. What
+    // is cut short is kept too, for as long as the column keeps its width.
+    if (laidOut(text, opt.font).size().width() > room.width()) {
+        QString key = opt.font.key() + QChar(0) + QString::number(room.width()) + QChar(0) + text;
+        auto it = elided_.find(key);
+        if (it == elided_.end()) {
+            if (elided_.size() >= MOST_KEPT)
+                elided_.clear();
+            it = elided_.insert(
+                key, QFontMetrics(opt.font).elidedText(text, Qt::ElideRight, room.width()));
+        }
+        text = *it;
+    }
 
     QPalette::ColorRole role =
         opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text;

@@ -18,4 +18,5 @@ class LaidOutTextDelegate : public QStyledItemDelegate {
     const QStaticText &laidOut(const QString &text, const QFont &font) const;
 
     mutable QHash<QString, QStaticText> cache_;
+    mutable QHash<QString, QString> elided_; // by font, the room's width and the whole text
 };
