@@ -162,7 +162,11 @@ bool ReadRecording(const std::string &path, Recording *recording, std::string *e
                  " MB is larger than any recording (256 MB at most)";
         return false;
     }
-    QByteArray bytes = file.readAll();
+    return ParseRecording(file.readAll(), path, recording, error);
+}
+
+bool ParseRecording(QByteArray bytes, const std::string &path, Recording *recording,
+                    std::string *error) {
     if (bytes.startsWith(CSV_BYTE_ORDER_MARK))
         bytes.remove(0, 3);
     if (bytes.trimmed().isEmpty()) {

@@ -5,6 +5,8 @@
 
 #include "tools/live_readings.h"
 
+#include <QByteArray>
+
 #include <string>
 #include <vector>
 
@@ -19,6 +21,9 @@ struct Recording {
 
 // The recording at path; false with "ride.csv, line 7: ..." when it cannot be read.
 bool ReadRecording(const std::string &path, Recording *recording, std::string *error);
+// The same from the file's bytes (path names it in the messages).
+bool ParseRecording(QByteArray bytes, const std::string &path, Recording *recording,
+                    std::string *error);
 
 // The fields of one CSV line, quotes undone; false when a quote is left open.
 bool SplitCsvLine(const std::string &line, char separator, std::vector<std::string> *fields);
