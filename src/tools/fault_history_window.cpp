@@ -1,6 +1,7 @@
 #include "tools/fault_history_window.h"
 
 #include "tools/file_chooser.h"
+#include "tools/table_cell.h"
 #include "tools/wall_clock.h"
 
 #include <QCheckBox>
@@ -15,13 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QTableWidgetItem *cell(const QString &text) {
-    auto *item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    item->setToolTip(text);
-    return item;
-}
 
 QTableWidget *table(QWidget *parent, const char *name, const QStringList &columns) {
     auto *t = new QTableWidget(0, static_cast<int>(columns.size()), parent);
@@ -52,19 +46,16 @@ FaultHistoryWindow::FaultHistoryWindow(QWidget *parent, const FaultHistory &hist
     split->setStretchFactor(1, 2);
     auto *saveButton = new QPushButton("&Save as text…", this);
     saveButton->setObjectName("FAULT_SAVE");
-    auto *close = new QPushButton("Close", this);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(activeOnly_);
     buttons->addStretch(1);
     buttons->addWidget(saveButton);
-    buttons->addWidget(close);
+    addCloseButton(buttons);
     layout->addWidget(summary_);
     layout->addWidget(split, 1);
     layout->addLayout(buttons);
     connect(activeOnly_, &QCheckBox::toggled, this, [this] { refresh(); });
     connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
-    connect(close, &QPushButton::clicked, this, &QWidget::hide);
-    setDefaultButton(close);
     sizeWithinScreen(QSize(760, 480));
 }
 
@@ -77,11 +68,11 @@ void FaultHistoryWindow::refresh() {
     events_->setRowCount(static_cast<int>(shown.size()));
     for (int i = 0; i < static_cast<int>(shown.size()); ++i) {
         const FaultEvent &e = shown[static_cast<size_t>(shown.size()) - 1 - i]; // newest first
-        auto *state = cell(e.set ? "set" : "cleared");
+        auto *state = ReadOnlyCell(e.set ? "set" : "cleared");
         state->setForeground(e.set ? QColor(0xc0, 0, 0) : QColor(0x1b, 0x6e, 0x1b));
-        events_->setItem(i, 0, cell(WallClockOf(e.timeMs).toString("HH:mm:ss.zzz")));
+        events_->setItem(i, 0, ReadOnlyCell(WallClockOf(e.timeMs).toString("HH:mm:ss.zzz")));
         events_->setItem(i, 1, state);
-        events_->setItem(i, 2, cell(QString::fromStdString(FaultHistory::NameOf(e.row))));
+        events_->setItem(i, 2, ReadOnlyCell(QString::fromStdString(FaultHistory::NameOf(e.row))));
     }
     std::vector<int> rows;
     for (int row = 1; row <= FAULT_ROW_COUNT; ++row)
@@ -95,9 +86,9 @@ void FaultHistoryWindow::refresh() {
     }
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
         int row = rows[static_cast<size_t>(i)];
-        counts_->setItem(i, 0, cell(QString::fromStdString(FaultHistory::NameOf(row))));
-        counts_->setItem(i, 1, cell(QString::number(history_.timesSet(row))));
-        counts_->setItem(i, 2, cell(history_.active(row) ? "active" : ""));
+        counts_->setItem(i, 0, ReadOnlyCell(QString::fromStdString(FaultHistory::NameOf(row))));
+        counts_->setItem(i, 1, ReadOnlyCell(QString::number(history_.timesSet(row))));
+        counts_->setItem(i, 2, ReadOnlyCell(history_.active(row) ? "active" : ""));
     }
     events_->resizeColumnsToContents();
     counts_->resizeColumnsToContents();

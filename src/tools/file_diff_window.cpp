@@ -2,11 +2,11 @@
 
 #include "platform/qt_view.h"
 #include "tools/file_diff.h"
+#include "tools/table_cell.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -14,13 +14,6 @@ namespace {
 
 QString qs(const std::string &text) {
     return QString::fromStdString(text);
-}
-
-QTableWidgetItem *cell(const std::string &text) {
-    auto *item = new QTableWidgetItem(qs(text));
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    item->setToolTip(qs(text));
-    return item;
 }
 
 std::string fileLine(const char *which, const std::string &path, const ParameterFile &file) {
@@ -46,17 +39,14 @@ FileDiffWindow::FileDiffWindow(QWidget *parent)
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     table_->horizontalHeader()->setStretchLastSection(true);
-    auto *close = new QPushButton("Close", this);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(close);
+    addCloseButton(buttons);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(files_);
     layout->addWidget(summary_);
     layout->addWidget(table_, 1);
     layout->addLayout(buttons);
-    connect(close, &QPushButton::clicked, this, &QWidget::hide);
-    setDefaultButton(close);
 }
 
 void FileDiffWindow::compare(const std::string &first, const std::string &second) {
@@ -75,10 +65,10 @@ void FileDiffWindow::compare(const std::string &first, const std::string &second
         for (const FileDifference &d : differences) {
             int row = table_->rowCount();
             table_->insertRow(row);
-            table_->setItem(row, 0, cell(std::to_string(d.info.address)));
-            table_->setItem(row, 1, cell(d.info.label));
-            table_->setItem(row, 2, cell(SavedValueText(d.info, d.first)));
-            table_->setItem(row, 3, cell(SavedValueText(d.info, d.second)));
+            table_->setItem(row, 0, ReadOnlyCell(std::to_string(d.info.address)));
+            table_->setItem(row, 1, ReadOnlyCell(d.info.label));
+            table_->setItem(row, 2, ReadOnlyCell(SavedValueText(d.info, d.first)));
+            table_->setItem(row, 3, ReadOnlyCell(SavedValueText(d.info, d.second)));
         }
         summary_->setText(differences.empty()
                               ? "The two files hold the same values."

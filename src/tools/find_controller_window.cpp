@@ -3,6 +3,7 @@
 #include "platform/qt_view.h"
 #include "platform/rs232lib.h"
 #include "platform/userint.h"
+#include "tools/table_cell.h"
 #include "ui/panels.h"
 #include "ui/sample5_uir.h"
 
@@ -18,13 +19,6 @@ namespace {
 
 QString qs(const std::string &text) {
     return QString::fromStdString(text);
-}
-
-QTableWidgetItem *cell(const std::string &text) {
-    auto *item = new QTableWidgetItem(qs(text));
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    item->setToolTip(qs(text));
-    return item;
 }
 
 std::string portName(const ProbeCandidate &c) {
@@ -60,18 +54,15 @@ FindControllerWindow::FindControllerWindow(QWidget *parent)
     table_->setSelectionMode(QAbstractItemView::NoSelection);
     table_->horizontalHeader()->setStretchLastSection(true);
     stopButton_ = new QPushButton("&Stop", this);
-    close_ = new QPushButton("Close", this);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(stopButton_);
-    buttons->addWidget(close_);
+    addCloseButton(buttons);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(progress_);
     layout->addWidget(table_, 1);
     layout->addLayout(buttons);
     connect(stopButton_, &QPushButton::clicked, this, [this] { stop_ = true; });
-    connect(close_, &QPushButton::clicked, this, &QWidget::hide);
-    setDefaultButton(close_);
 }
 
 FindControllerWindow::~FindControllerWindow() {
@@ -101,8 +92,8 @@ void FindControllerWindow::start() {
     for (const ProbeCandidate &c : candidates_) {
         int row = table_->rowCount();
         table_->insertRow(row);
-        table_->setItem(row, 0, cell(portName(c)));
-        table_->setItem(row, 1, cell("waiting"));
+        table_->setItem(row, 0, ReadOnlyCell(portName(c)));
+        table_->setItem(row, 1, ReadOnlyCell("waiting"));
     }
     table_->resizeColumnToContents(0);
     stopButton_->setEnabled(true);
@@ -136,7 +127,7 @@ void FindControllerWindow::trying(size_t index) {
 void FindControllerWindow::probed(const ProbeResult &result) {
     int row = static_cast<int>(results_.size());
     results_.push_back(result);
-    QTableWidgetItem *answer = cell(result.text);
+    QTableWidgetItem *answer = ReadOnlyCell(result.text);
     if (result.answered())
         answer->setForeground(QColor(0x00, 0x70, 0x00));
     table_->setItem(row, 1, answer);

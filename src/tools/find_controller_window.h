@@ -40,7 +40,6 @@ class FindControllerWindow : public ToolWindow {
     QLabel *progress_;
     QTableWidget *table_;
     QPushButton *stopButton_;
-    QPushButton *close_;
 };
 
 // Puts the "Find controller" button on the COM CONFIGURE panel, under its buttons.

@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -30,13 +29,10 @@ class ManualWindow : public ToolWindow {
         if (readme.open(QIODevice::ReadOnly))
             text_->setMarkdown(QString::fromUtf8(readme.readAll()));
         layout->addWidget(text_, 1);
-        auto *close = new QPushButton("Close", this);
-        connect(close, &QPushButton::clicked, this, &QWidget::hide);
         auto *buttons = new QHBoxLayout;
         buttons->addStretch(1);
-        buttons->addWidget(close);
+        addCloseButton(buttons);
         layout->addLayout(buttons);
-        setDefaultButton(close);
         sizeWithinScreen(QSize(760, 820));
     }
 

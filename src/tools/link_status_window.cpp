@@ -7,7 +7,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 LinkStatusWindow::LinkStatusWindow(QWidget *parent)
@@ -30,13 +29,10 @@ LinkStatusWindow::LinkStatusWindow(QWidget *parent)
     writeErrors_ = add("Write errors");
     lost_ = add("Port lost");
     pending_ = add("Parameter writes waiting");
-    auto *close = new QPushButton("Close", this);
-    connect(close, &QPushButton::clicked, this, &QWidget::hide);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(close);
+    addCloseButton(buttons);
     layout->addLayout(buttons);
-    setDefaultButton(close);
     refresh();
     fitToContents();
 }

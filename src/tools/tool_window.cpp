@@ -3,6 +3,7 @@
 #include "platform/placement.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -21,6 +22,14 @@ void ToolWindow::setDefaultButton(QPushButton *button) {
     default_ = button;
     if (button)
         button->setDefault(true); // drawn as the default
+}
+
+QPushButton *ToolWindow::addCloseButton(QBoxLayout *row) {
+    auto *close = new QPushButton("Close", this);
+    row->addWidget(close);
+    connect(close, &QPushButton::clicked, this, &QWidget::hide);
+    setDefaultButton(close);
+    return close;
 }
 
 QRect ToolWindow::screenRoom() const {

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QBoxLayout;
 class QPushButton;
 
 class ToolWindow : public QWidget {
@@ -16,6 +17,8 @@ class ToolWindow : public QWidget {
     // The button Enter presses (unless the focus is on another button, which Enter
     // presses instead).
     void setDefaultButton(QPushButton *button);
+    // A "Close" button at the end of row that hides the window, and is its default button.
+    QPushButton *addCloseButton(QBoxLayout *row);
     // Sized to what it shows (no larger than most, if given), within the screen it
     // stands on; moved in if that takes it past an edge.
     void fitToContents(QSize most = QSize());
