@@ -177,7 +177,7 @@ bool ParseRecording(QByteArray bytes, const std::string &path, Recording *record
     read.path = path;
     std::vector<RegisterInfo> live = LiveCatalogue();
     std::vector<std::string> fields;
-    char decimal = '.';
+    char separator = ',', decimal = '.';
     size_t lineNumber = 0;
     for (QByteArray line : bytes.split('\n')) {
         ++lineNumber;
@@ -189,9 +189,9 @@ bool ParseRecording(QByteArray bytes, const std::string &path, Recording *record
         std::string why;
         if (lineNumber == 1) {
             // Semicolons between the fields: decimal commas in the numbers.
-            read.separator = text.find(';') != std::string::npos ? ';' : ',';
-            decimal = read.separator == ';' ? ',' : '.';
-            SplitCsvLine(text, read.separator, &fields);
+            separator = text.find(';') != std::string::npos ? ';' : ',';
+            decimal = separator == ';' ? ',' : '.';
+            SplitCsvLine(text, separator, &fields);
             if (!checkHeader(fields, &why)) {
                 *error = lineName(path, 1) + ": not a recording made by qentool: " + why;
                 return false;
@@ -199,7 +199,7 @@ bool ParseRecording(QByteArray bytes, const std::string &path, Recording *record
             continue;
         }
         LiveReading reading;
-        if (!SplitCsvLine(text, read.separator, &fields))
+        if (!SplitCsvLine(text, separator, &fields))
             why = "a quote is left open";
         else
             readRow(fields, decimal, live, &reading, &why);

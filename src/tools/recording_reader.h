@@ -16,7 +16,6 @@ struct Recording {
     std::vector<LiveReading> readings;
     // Whether the readings had stopped before reading i (a pause much longer than usual).
     std::vector<bool> afterGap;
-    char separator = ',';
 };
 
 // The recording at path; false with "ride.csv, line 7: ..." when it cannot be read.
