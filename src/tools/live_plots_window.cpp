@@ -139,6 +139,7 @@ LivePlotsWindow::LivePlotsWindow(QWidget *parent, const Recording *recording)
     controls->addWidget(exportCsv);
     note_ = new QLabel;
     note_->setObjectName("PLOT_NOTE");
+    note_->setWordWrap(true); // a long note takes a second line, never the screen's width
     controls->addWidget(note_, 1);
 
     readout_ = new QLabel(cursorHint);
