@@ -74,7 +74,16 @@ bool Relay::open(int slaveMaster, std::string *error) {
 
 void Relay::close() {
     closeToolSide();
-    if (!options_.link.empty())
+    removeOwnLink();
+}
+
+// The link is removed only while it is still ours: a second simulator may have made the
+// same name point at its own device since.
+void Relay::removeOwnLink() {
+    char target[4096];
+    ssize_t n =
+        options_.link.empty() ? -1 : readlink(options_.link.c_str(), target, sizeof target - 1);
+    if (n > 0 && std::string(target, static_cast<size_t>(n)) == toolDevice_)
         unlink(options_.link.c_str());
 }
 
@@ -194,8 +203,7 @@ void Relay::run(const std::atomic<bool> &running) {
             // Unplugged, the device is gone, link and all, as an adapter's is: nothing
             // else can turn up under its name meanwhile.
             closeToolSide();
-            if (!options_.link.empty())
-                unlink(options_.link.c_str());
+            removeOwnLink();
             if (request == 2) {
                 std::string error;
                 openToolSide(&error);

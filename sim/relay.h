@@ -59,6 +59,7 @@ class Relay {
   private:
     bool openToolSide(std::string *error);
     void closeToolSide();
+    void removeOwnLink();
     void sendToTool(const unsigned char *data, size_t size, const std::atomic<bool> &running);
     void passOn(std::vector<unsigned char> &reply, const std::atomic<bool> &running);
 

@@ -39,6 +39,10 @@ bool matches(const std::string &arg, const std::string &name) {
 
 bool check(const AppOptions &o, bool storeGiven, bool secondsGiven, bool localeGiven,
            std::string *error) {
+    if (o.force && o.job != Job::Set && o.job != Job::Restore) {
+        *error = "--force goes with --set or --restore";
+        return false;
+    }
     if (o.job != Job::None && o.job != Job::Find && !offline(o) && o.ports.empty() && !o.autoPort &&
         !o.demo) {
         *error = "a job needs the controller's port: --port DEVICE, --port auto (or --demo)";
@@ -174,6 +178,8 @@ bool ParseOptions(int argc, char *argv[], AppOptions *options, std::string *erro
             (name == "--against" ? options->against
              : name == "--from"  ? options->from
                                  : options->openRecording) = value;
+        } else if (arg == "--force") {
+            options->force = true;
         } else if (arg == "--store") {
             options->store = storeGiven = true;
         } else if (arg == "--connect") {
@@ -199,10 +205,10 @@ const char *UsageText() {
     return "Usage: qentool [--port DEVICE]... [--connect] [--demo] [--fast] [--turnaround MS]\n"
            "       qentool --port DEVICE --backup FILE\n"
            "       qentool --port DEVICE --compare FILE\n"
-           "       qentool --port DEVICE --restore FILE [--store]\n"
+           "       qentool --port DEVICE --restore FILE [--store] [--force]\n"
            "       qentool --port DEVICE --record FILE.csv --seconds N [--csv-locale NAME]\n"
            "       qentool --port DEVICE --get REGISTER\n"
-           "       qentool --port DEVICE --set REGISTER=VALUE\n"
+           "       qentool --port DEVICE --set REGISTER=VALUE [--force]\n"
            "       qentool [--port DEVICE]... --find\n"
            "       qentool --diff A.json B.json\n"
            "       qentool --port DEVICE --report FILE.pdf [--against FILE.json]\n"
@@ -255,8 +261,11 @@ const char *UsageText() {
            "  --get REGISTER   read one register (its address, or its label as the page\n"
            "                   shows it) and print it in the page's units and raw\n"
            "  --set REGISTER=VALUE\n"
-           "                   write one parameter, VALUE in the page's units, after the\n"
-           "                   same checks as its \"OK\"; then read it back\n"
+           "                   write one parameter, VALUE a decimal number in the page's\n"
+           "                   units (no hexadecimal), after the same checks as its \"OK\";\n"
+           "                   then read it back\n"
+           "  --force          with --set or --restore: write a value outside the\n"
+           "                   parameter's usual range too (the register must still hold it)\n"
            "  --find           try each port (the --port devices given, else the system's\n"
            "                   serial devices, USB adapters first): open it at 19200 8O1,\n"
            "                   send the password and read the first parameter table; list\n"
@@ -283,7 +292,8 @@ const char *UsageText() {
            "(nothing sent); 3 the port cannot be opened (--find, --port auto: no\n"
            "controller answered); 4 the controller does not answer (not within 10 s, or a\n"
            "read failed), or the port was lost; 5 a write was refused, unanswered or read\n"
-           "back different; 6 the recording, the report, or the snapshot kept before a\n"
-           "restore, could not be written;\n"
-           "130 or 143 ended by SIGINT or SIGTERM.\n";
+           "back different; 6 a file could not be saved whole (the backup, the recording,\n"
+           "the report, or the snapshot kept before a restore or a factory restore, which\n"
+           "is then not done; the old file is left as it was); 130 or 143 ended by SIGINT\n"
+           "or SIGTERM.\n";
 }

@@ -23,6 +23,8 @@ struct AppOptions {
     std::string from;            // --from FILE.json, with --report: a file's, not the port's
     std::string openRecording;   // --open FILE.csv: a recording shown in the plots window
     bool store = false;          // --store, with --restore
+    bool force = false;          // --force, with --set and --restore: write values outside
+                                 // their usual range
     double seconds = 0;          // --seconds N, with --record
     std::string csvLocale = "C"; // --csv-locale NAME, with --record
 };

@@ -76,6 +76,8 @@ void updateLiveRate(Journal &j, long long now) {
 void countReply(Journal &j, const JournalEntry &entry) {
     JournalCounters &c = j.counters;
     c.lastReplyMs = entry.timeMs;
+    if (entry.disagrees != 0)
+        ++c.disagreeing;
     j.replies.emplace_back(entry.timeMs, entry.result);
     switch (entry.result) {
     case UNPACK_READ_STORED:
@@ -115,6 +117,10 @@ void countReply(Journal &j, const JournalEntry &entry) {
         break;
     case REPLY_PARITY_ERROR:
         ++c.parityErrors;
+        break;
+    case REPLY_BYTE_COUNT_WRONG:
+    case REPLY_ECHO_DIFFERS:
+        ++c.disagreeing;
         break;
     default:
         break;
@@ -187,10 +193,11 @@ void JournalRequest(const unsigned char *frame, double value) {
     append(std::move(entry));
 }
 
-void JournalReply(const unsigned char *request, const unsigned char *reply, int length,
-                  int result) {
+void JournalReply(const unsigned char *request, const unsigned char *reply, int length, int result,
+                  int disagrees) {
     JournalEntry entry = withRequest(JournalEvent::Reply, request);
     entry.result = result;
+    entry.disagrees = disagrees;
     copyBytes(entry, reply, length);
     append(std::move(entry));
 }

@@ -31,7 +31,9 @@ struct JournalEntry {
     uint64_t seq = 0;     // 1, 2, 3 ... in the order written
     long long timeMs = 0; // the platform's monotonic clock
     JournalEvent event = JournalEvent::Request;
-    int result = 0; // Reply: the decoder's result code (UnpackResult); JobEnded: its status
+    int result = 0;    // Reply: the decoder's result code (UnpackResult); JobEnded: its status
+    int disagrees = 0; // Reply taken all the same: a field that disagreed with the request
+                       // (REPLY_BYTE_COUNT_WRONG, ...), 0 when none did
     std::array<unsigned char, 8> request{}; // the request frame (answered, for replies)
     int length = 0;                         // bytes received (Reply, TimeOut)
     std::array<unsigned char, JOURNAL_FRAME_MAX> bytes{};
@@ -49,6 +51,8 @@ struct JournalCounters {
     uint64_t otherFunction = 0;           // another function, or an unknown exception code
     std::array<uint64_t, 5> exceptions{}; // by exception code 1 to 4 (index 0 unused)
     uint64_t noTable = 0;
+    uint64_t disagreeing = 0;    // a byte count or echo not as asked (spoiled, or taken as the
+                                 // system takes it)
     uint64_t timeOuts = 0;       // nothing at all came
     uint64_t partialReplies = 0; // some bytes came, never a whole reply
     uint64_t writeErrors = 0;
@@ -72,7 +76,9 @@ struct JournalCounters {
 
 void JournalRequest(const unsigned char *frame, double value = 0.0);
 // request: the request the reply answers; result: the decoder's result code.
-void JournalReply(const unsigned char *request, const unsigned char *reply, int length, int result);
+// disagrees: a field of a reply taken as the system takes it that did not match the request.
+void JournalReply(const unsigned char *request, const unsigned char *reply, int length, int result,
+                  int disagrees = 0);
 void JournalTimeOut(const unsigned char *request, const unsigned char *partial, int length);
 void JournalWriteError(const unsigned char *frame);
 void JournalWriteDropped(const unsigned char *frame, double value, const std::string &why);

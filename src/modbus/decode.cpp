@@ -99,6 +99,36 @@ int modbus_unpackage(const unsigned char *response, int length, const unsigned c
     return UNPACK_OTHER_FUNCTION; // a request of neither kind: nothing to compare the reply with
 }
 
+int ReplyFieldsCheck(const unsigned char *response, int length, const unsigned char *request) {
+    length = std::min(length, MODBUS_BUFFER_SIZE);
+    if (length < 2)
+        return 0;
+    FrameView reply(response), asked(request);
+    if (reply.slave() != asked.slave())
+        return 0;
+    if (reply.function() == (asked.function() | EXCEPTION_BIT))
+        return length >= EXCEPTION_REPLY_LENGTH &&
+                       checkMatches(response, EXCEPTION_REPLY_LENGTH - 2)
+                   ? 0
+                   : UNPACK_BAD_CRC;
+    if (reply.function() != asked.function())
+        return 0;
+    if (asked.isRead()) {
+        int n = asked.count();
+        if (length < ReadReplyLength(n) || !checkMatches(response, ReadReplyLength(n) - 2))
+            return 0;
+        return response[2] == 2 * n ? 0 : REPLY_BYTE_COUNT_WRONG;
+    }
+    if (asked.isWrite()) {
+        if (length < WRITE_ECHO_LENGTH || !checkMatches(response, WRITE_ECHO_LENGTH - 2))
+            return 0;
+        return reply.address() == asked.address() && reply.value() == asked.value()
+                   ? 0
+                   : REPLY_ECHO_DIFFERS;
+    }
+    return 0;
+}
+
 int ExpectedReplyLength(const unsigned char *request, const unsigned char *reply, int count) {
     if (count < 2)
         return REPLY_LENGTH_NOT_YET_KNOWN;

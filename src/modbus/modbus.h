@@ -17,6 +17,12 @@ void BuildRequestFrame(unsigned char *frame, int functionCode, int address, int 
 // Decodes response (length bytes received) against request, storing read data into the
 // register tables. Returns one of the UnpackResult codes.
 int modbus_unpackage(const unsigned char *response, int length, const unsigned char *request);
+// The fields of a reply that modbus_unpackage does not hold to its request: a read reply's
+// byte count, a write echo's address and value, an exception reply's CRC. 0 when they are
+// what was asked (or the decoder refuses the reply anyway); else REPLY_BYTE_COUNT_WRONG,
+// REPLY_ECHO_DIFFERS or UNPACK_BAD_CRC.
+int ReplyFieldsCheck(const unsigned char *response, int length, const unsigned char *request);
+
 // The length a reply to request must have, judged from its first count bytes: 5 for an
 // exception, the request's own reply length for its function (any slave address), 0 when
 // the bytes tell nothing of it (another function), REPLY_LENGTH_NOT_YET_KNOWN while fewer

@@ -28,6 +28,10 @@ const char *UnpackResultText(int result) {
         return "no register table at that address";
     case REPLY_PARITY_ERROR:
         return "parity error on the line";
+    case REPLY_BYTE_COUNT_WRONG:
+        return "byte count differs from the registers asked for";
+    case REPLY_ECHO_DIFFERS:
+        return "write echo differs from the request";
     default:
         return "unknown result";
     }

@@ -18,6 +18,11 @@ enum UnpackResult : int {
     // Not the decoder's: the line reported a parity error in the reply, which is spoiled
     // whatever its CRC says.
     REPLY_PARITY_ERROR = -100,
+    // Not the decoder's either: a field of the reply that the decoder does not look at
+    // disagrees with what was asked. Held to where the tools set the rules (their own
+    // requests, fast live data), where the reply is then spoiled and nothing stored.
+    REPLY_BYTE_COUNT_WRONG = -101, // a read reply's byte count is not twice the registers asked
+    REPLY_ECHO_DIFFERS = -102,     // a write's echo names another register or value
 };
 
 // "exception 3: illegal data value", "CRC error or incomplete reply", ...

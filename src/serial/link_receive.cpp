@@ -151,10 +151,18 @@ void Link::decodeReply() {
     if (receive_frame_end_flag != 1)
         return;
     receive_frame_end_flag = 0;
-    int result = replySpoiled_
-                     ? REPLY_PARITY_ERROR
+    // The fields the decoder does not look at are held to the request where the tools set
+    // the rules (their own requests, fast live data): a reply that disagrees is spoiled and
+    // nothing of it stored. The system's own requests in its own rhythm are decoded as it
+    // specifies; the journal still notes what disagreed.
+    int disagrees = ReplyFieldsCheck(modbus_rx_buffer, receive_frame_length, modbus_tx_buffer);
+    bool heldToRequest = onLine_.ticket != 0 || FastLiveData();
+    int result = replySpoiled_ ? REPLY_PARITY_ERROR
+                 : disagrees != 0 && heldToRequest
+                     ? disagrees
                      : modbus_unpackage(modbus_rx_buffer, receive_frame_length, modbus_tx_buffer);
-    JournalReply(modbus_tx_buffer, modbus_rx_buffer, receive_frame_length, result);
+    JournalReply(modbus_tx_buffer, modbus_rx_buffer, receive_frame_length, result,
+                 heldToRequest ? 0 : disagrees);
     finish(result, false);
     replySpoiled_ = false;
     recieveLedON = result == UNPACK_READ_STORED ? 1 : 0;

@@ -24,6 +24,12 @@ CsvFormat CsvFormat::ForLocale(const std::string &name) {
     return format;
 }
 
+bool CsvFormat::KnownLocale(const std::string &name) {
+    // An unknown name gives the C locale: only "C" and "POSIX" may mean it.
+    return name == "C" || name == "POSIX" ||
+           QLocale(QString::fromStdString(name)).language() != QLocale::C;
+}
+
 CsvFormat CsvFormat::Remembered() {
     CsvFormat format;
     if (QSettings("qentool", "qentool").value(kDecimalCommaKey, false).toBool()) {

@@ -12,6 +12,8 @@ struct CsvFormat {
     // The format for a locale ("C", "en_GB", "de_DE", ...): semicolons where the locale
     // writes a decimal comma.
     static CsvFormat ForLocale(const std::string &name);
+    // Whether name is a locale the system knows ("C", "POSIX", "de_DE", ...).
+    static bool KnownLocale(const std::string &name);
     // The user's choice (TOOLS -> "Record with decimal commas"), remembered.
     static CsvFormat Remembered();
     static void Remember(bool decimalComma);

@@ -4,6 +4,7 @@
 #include "tools/catalogue.h"
 #include "tools/question.h"
 #include "tools/snapshots.h"
+#include "tools/workshop.h"
 #include "ui/entry_check.h"
 
 namespace {

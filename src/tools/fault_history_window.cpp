@@ -1,6 +1,7 @@
 #include "tools/fault_history_window.h"
 
 #include "tools/file_chooser.h"
+#include "tools/safe_files.h"
 #include "tools/table_cell.h"
 #include "tools/wall_clock.h"
 
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -102,12 +102,9 @@ void FaultHistoryWindow::save() {
     std::string path = ChooseFile(FilePurpose::FaultHistoryText, this);
     if (path.empty())
         return;
-    QSaveFile out(QString::fromStdString(path));
-    bool ok = out.open(QIODevice::WriteOnly);
+    std::string text, error;
     for (const std::string &line : history_.lines(activeOnly_->isChecked()))
-        ok = ok && out.write((line + "\n").c_str()) >= 0;
-    if (!ok || !out.commit())
-        QMessageBox::warning(this, "Fault history",
-                             "Not saved: " + QString::fromStdString(path) + ": " +
-                                 out.errorString());
+        text += line + "\n";
+    if (!SaveFileAtomically(path, QByteArray::fromStdString(text), &error))
+        QMessageBox::warning(this, "Fault history", QString::fromStdString("Not saved: " + error));
 }

@@ -65,7 +65,7 @@ int ReportJob(const AppOptions &o, const std::string &port) {
     }
     std::string error;
     if (!WriteParameterReport(o.file, source, reference, &error))
-        return Fail(EXIT_RECORD_FAILED, "cannot write the report: " + error);
+        return Fail(EXIT_SAVE_FAILED, "cannot write the report: " + error);
     Say("Wrote the report of " + source.what + " to " + o.file +
         (reference.path.empty() ? ""
                                 : " (" + std::to_string(ReportDifferences(source, reference)) +

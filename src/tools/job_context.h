@@ -16,7 +16,7 @@ constexpr int EXIT_USAGE = 2;        // the command line, the file or a value is
 constexpr int EXIT_NO_PORT = 3;      // the port cannot be opened
 constexpr int EXIT_NO_ANSWER = 4;    // not answering within 10 s, a read failed, port lost
 constexpr int EXIT_WRITE_FAILED = 5; // a write refused, unanswered or read back different
-constexpr int EXIT_RECORD_FAILED = 6;
+constexpr int EXIT_SAVE_FAILED = 6;  // a file could not be saved whole (the old one kept)
 
 struct JobContext {
     explicit JobContext(const AppOptions &o) : options(o) {}

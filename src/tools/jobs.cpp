@@ -9,11 +9,14 @@
 #include "tools/safe_files.h"
 #include "tools/snapshots.h"
 #include "tools/transfers.h"
+#include "tools/words.h"
 #include "tools/workshop.h"
 #include "ui/entry_check.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <unistd.h>
 
 namespace {
@@ -67,6 +70,85 @@ std::string rawText(double raw) {
     return std::to_string(static_cast<int>(raw));
 }
 
+std::string registerName(const RegisterInfo &info) {
+    return std::to_string(info.address) + " " + info.label;
+}
+
+// A value as the command line gives it: a decimal number ("3.2", "-5", ".5"), nothing
+// else (no hexadecimal, no "inf").
+bool decimalNumber(const std::string &text, double *value) {
+    static const std::regex pattern("[+-]?([0-9]+([.][0-9]*)?|[.][0-9]+)");
+    if (!std::regex_match(text, pattern))
+        return false;
+    *value = std::strtod(text.c_str(), nullptr);
+    return std::isfinite(*value);
+}
+
+// A command written and echoed: what it did. A factory restore is told by the parameters
+// it changed (read again, against those before); a store by the controller's word.
+int commandDone(const RegisterInfo &info, int raw, const ParameterFile &before) {
+    std::string name = registerName(info);
+    if (raw == 0) {
+        Say(name + " = 0 written (the controller echoed it; no command given)");
+        return 0;
+    }
+    if (info.address != FACTORY_RESTORE_REGISTER) {
+        Say(name + ": parameters stored (the controller echoed the command; it keeps its "
+                   "parameters over a power cycle)");
+        return 0;
+    }
+    if (int status = readTables())
+        return status;
+    int changed = 0;
+    for (const ComparedRegister &r : CompareWithController(before))
+        changed += r.differs && !IsCommandRegister(r.info.address);
+    Say(name + ": factory settings restored: " + Plural(changed, "parameter") + " changed");
+    return 0;
+}
+
+// "LABEL=VALUE": the register and the value, each checked; nothing is sent before.
+int prepareSet(JobContext &job) {
+    const std::string &given = job.options.file;
+    size_t equals = given.rfind('=');
+    std::string name = Trimmed(given.substr(0, equals));
+    std::string value = Trimmed(given.substr(equals + 1));
+    std::string error;
+    if (!FindRegister(name, true, &job.target, &error))
+        return Fail(EXIT_USAGE, error);
+    if (!decimalNumber(value, &job.value))
+        return Fail(EXIT_USAGE, "\"" + value +
+                                    "\" is not a decimal number (such as 3.2 or -5, with a point); "
+                                    "nothing sent");
+    ValueCheck check = CheckValue(job.target, job.value);
+    if (!check.sendable())
+        return Fail(EXIT_USAGE, registerName(job.target) + ": " + check.why + "; nothing sent");
+    if (check.verdict == ValueVerdict::Unusual && !job.options.force)
+        return Fail(EXIT_USAGE, registerName(job.target) + ": " + check.why +
+                                    "; nothing sent (add --force to write it all the same)");
+    return 0;
+}
+
+// A restore's file: every value it would write held to the one check first.
+int checkFileValues(const JobContext &job) {
+    FileValueProblems problems = CheckFileValues(job.file);
+    auto listed = [](const std::vector<std::string> &lines) {
+        std::string text;
+        for (const std::string &line : lines)
+            text += "\n  " + line;
+        return text;
+    };
+    if (!problems.refused.empty())
+        return Fail(EXIT_USAGE, job.options.file + ": " + Plural(problems.refused.size(), "value") +
+                                    " cannot be written to the controller; nothing sent:" +
+                                    listed(problems.refused));
+    if (!problems.unusual.empty() && !job.options.force)
+        return Fail(EXIT_USAGE, job.options.file + ": " + Plural(problems.unusual.size(), "value") +
+                                    " outside the usual range; nothing sent (add --force to "
+                                    "restore them all the same):" +
+                                    listed(problems.unusual));
+    return 0;
+}
+
 } // namespace
 
 int PrepareJob(JobContext &job) {
@@ -77,31 +159,26 @@ int PrepareJob(JobContext &job) {
     case Job::Restore:
         if (!ReadParameterFile(o.file, &job.file, &error))
             return Fail(EXIT_USAGE, error);
-        return 0;
+        for (const std::string &warning : job.file.warnings)
+            Say("Note: " + o.file + ": " + warning);
+        return o.job == Job::Restore ? checkFileValues(job) : 0;
     case Job::Backup:
+        if (!SaveTarget(o.file, &target, &error))
+            return Fail(EXIT_USAGE, "cannot save there: " + error);
+        return 0;
     case Job::Record:
+        if (!CsvFormat::KnownLocale(o.csvLocale))
+            return Fail(EXIT_USAGE, "--csv-locale " + o.csvLocale +
+                                        ": no such locale; give one such as de_DE, fr_FR or C");
         if (!SaveTarget(o.file, &target, &error))
             return Fail(EXIT_USAGE, "cannot save there: " + error);
         return 0;
     case Job::Get:
-        if (!FindRegister(o.file, false, &job.target, &error))
+        if (!FindRegister(Trimmed(o.file), false, &job.target, &error))
             return Fail(EXIT_USAGE, error);
         return 0;
-    case Job::Set: {
-        std::string name = o.file.substr(0, o.file.rfind('='));
-        std::string value = o.file.substr(o.file.rfind('=') + 1);
-        if (!FindRegister(name, true, &job.target, &error))
-            return Fail(EXIT_USAGE, error);
-        char *end = nullptr;
-        job.value = std::strtod(value.c_str(), &end);
-        if (value.empty() || !end || *end != '\0')
-            return Fail(EXIT_USAGE, "\"" + value + "\" is not a number; nothing sent");
-        EntryCheck check = CheckEntry(job.target.table, job.target.record, job.value);
-        if (!check.ok)
-            return Fail(EXIT_USAGE, std::to_string(job.target.address) + " " + job.target.label +
-                                        ": " + check.why + "; nothing sent");
-        return 0;
-    }
+    case Job::Set:
+        return prepareSet(job);
     case Job::None:
     case Job::Diff:
     case Job::Find:
@@ -119,7 +196,7 @@ int BackupJob(JobContext &job) {
     }
     std::string error;
     if (!WriteParameterFile(job.options.file, job.device, &error))
-        return Fail(EXIT_USAGE, "cannot save: " + error);
+        return Fail(EXIT_SAVE_FAILED, "not saved: " + error);
     Say("Saved " + std::to_string(ParameterCatalogue().size()) + " parameters to " +
         job.options.file);
     return 0;
@@ -165,7 +242,7 @@ int RestoreJob(JobContext &job) {
     std::string error;
     std::string snapshot = SaveSnapshot(job.device, &error);
     if (snapshot.empty())
-        return Fail(EXIT_RECORD_FAILED,
+        return Fail(EXIT_SAVE_FAILED,
                     "nothing restored: the controller's parameters could not be kept first (" +
                         error + ")");
     Say("The controller's parameters as they were are kept in " + snapshot);
@@ -195,7 +272,7 @@ int RecordJob(JobContext &job) {
     Recorder recorder;
     std::string error;
     if (!recorder.start(o.file, &error, CsvFormat::ForLocale(o.csvLocale)))
-        return Fail(EXIT_RECORD_FAILED, error);
+        return Fail(EXIT_SAVE_FAILED, error);
     Say("Recording the live data to " + o.file + " for " + ShortNumber(o.seconds) + " s ...");
     bool terminal = isatty(STDOUT_FILENO);
     long long start = MonotonicClockMs();
@@ -206,7 +283,7 @@ int RecordJob(JobContext &job) {
     while (MonotonicClockMs() < end) {
         JobPause(50);
         if (!recorder.update(&error))
-            return Fail(EXIT_RECORD_FAILED, error);
+            return Fail(EXIT_SAVE_FAILED, error + " (" + recorder.summary() + " kept)");
         if (JobStopped()) {
             status = StoppedStatus();
             break;
@@ -223,9 +300,11 @@ int RecordJob(JobContext &job) {
             std::fflush(stdout);
         }
     }
-    recorder.update(&error);
+    bool whole = recorder.update(&error) && recorder.stop(&error);
     if (terminal)
         std::printf("\n");
+    if (!whole)
+        return Fail(EXIT_SAVE_FAILED, error + " (" + recorder.summary() + " kept)");
     if (status == StoppedStatus())
         Say("Stopped after " + ShortNumber((MonotonicClockMs() - start) / 1000.0) +
             " s: recorded " + recorder.summary());
@@ -246,21 +325,24 @@ int GetJob(JobContext &job) {
 
 int SetJob(JobContext &job) {
     const RegisterInfo &info = job.target;
-    EntryCheck check = CheckEntry(info.table, info.record, job.value);
-    if (info.address == FACTORY_RESTORE_REGISTER && check.raw != 0) {
+    ValueCheck check = CheckValue(info, job.value);
+    bool factoryRestore = info.address == FACTORY_RESTORE_REGISTER && check.raw != 0;
+    ParameterFile before; // the controller's parameters before a factory restore
+    if (factoryRestore) {
         // The parameters it replaces are kept first, as the window keeps them.
         if (int status = readTables())
             return status;
         std::string error;
         std::string snapshot = SaveSnapshot(job.device, &error);
         if (snapshot.empty())
-            return Fail(EXIT_RECORD_FAILED, "nothing sent: the controller's parameters could "
-                                            "not be kept first (" +
-                                                error + ")");
+            return Fail(EXIT_SAVE_FAILED, "nothing sent: the controller's parameters could "
+                                          "not be kept first (" +
+                                              error + ")");
         Say("The controller's parameters as they were are kept in " + snapshot);
+        before = ParametersNow();
     }
     RegisterWrites write;
-    write.start({{info.address, static_cast<int>(TruncatedInt(check.raw))}});
+    write.start({{info.address, check.raw}});
     if (int status = RunToEnd(write)) {
         if (status == StoppedStatus())
             Say(std::string("Stopped: ") + (write.sentAlready(0)
@@ -269,15 +351,19 @@ int SetJob(JobContext &job) {
         return status;
     }
     const WriteOutcome &outcome = write.outcomes()[0];
-    std::string name = std::to_string(info.address) + " " + info.label;
+    std::string name = registerName(info);
     if (outcome.result != WriteResult::Written)
         return Fail(EXIT_WRITE_FAILED, name + " = " +
                                            EntryText(info.table, info.record, job.value) + ": " +
                                            outcome.text());
+    // A command register clears itself once the command is done: its echo is the answer,
+    // and what the command did is read from the parameters.
+    if (IsCommandRegister(info.address))
+        return commandDone(info, check.raw, before);
     if (int status = readTableOf(info))
         return status;
     double now = info.item->value;
-    if (TruncatedInt(now) != static_cast<int16_t>(TruncatedInt(check.raw)))
+    if (TruncatedInt(now) != static_cast<int16_t>(check.raw))
         return Fail(EXIT_WRITE_FAILED, name + ": written, but reads back " + info.displayText(now) +
                                            " (raw " + rawText(now) + ")");
     Say(name + " = " + info.displayText(now) + " written (raw " + rawText(now) + ")" +

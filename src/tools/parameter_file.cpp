@@ -9,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <cmath>
 #include <map>
@@ -35,8 +34,24 @@ std::string describe(const RegisterInfo &info) {
     return "register " + std::to_string(info.address) + " (" + info.label + ")";
 }
 
+// "value" is there for the reader; one that says something else than "raw" is said, as
+// whoever edited the file by hand may have meant the other.
+void noteValueAgainstRaw(const QJsonObject &object, const RegisterInfo &info, int raw,
+                         std::vector<std::string> *warnings) {
+    QJsonValue value = object.value("value");
+    if (!value.isDouble())
+        return;
+    double written = std::round(info.display(raw) * 10000.0) / 10000.0;
+    if (std::fabs(value.toDouble() - written) <= 0.00005)
+        return;
+    warnings->push_back(describe(info) + ": \"value\" " +
+                        QString::number(value.toDouble(), 'g', 10).toStdString() +
+                        " disagrees with \"raw\" " + std::to_string(raw) + " (" +
+                        info.displayText(raw) + "); \"raw\" is what counts");
+}
+
 bool readEntry(const QJsonValue &value, size_t index, std::map<int, size_t> &seen,
-               SavedRegister *out, std::string *error) {
+               SavedRegister *out, std::vector<std::string> *warnings, std::string *error) {
     std::string entry = "entry " + std::to_string(index + 1);
     if (!value.isObject()) {
         *error = entry + " of \"registers\" is not an object";
@@ -71,6 +86,7 @@ bool readEntry(const QJsonValue &value, size_t index, std::map<int, size_t> &see
         return false;
     }
     *out = {info.address, static_cast<int>(raw)};
+    noteValueAgainstRaw(object, info, out->raw, warnings);
     return true;
 }
 
@@ -87,11 +103,9 @@ bool ReadParameterFile(const std::string &path, ParameterFile *file, std::string
                  TextPosition(text, parse.offset);
         return false;
     }
-    std::string key, where;
-    if (DuplicateJsonKey(text, &key, &where)) {
-        // Which of the two would count is a guess no reader should make.
-        *error = path + ": the key \"" + key + "\" appears twice in one object (the second at " +
-                 where + ")";
+    std::string problem;
+    if (JsonTextProblem(text, &problem)) {
+        *error = path + ": " + problem;
         return false;
     }
     QJsonObject root = document.object();
@@ -128,7 +142,8 @@ bool ReadParameterFile(const std::string &path, ParameterFile *file, std::string
     std::map<int, size_t> seen;
     for (qsizetype i = 0; i < registers.size(); ++i) {
         SavedRegister saved;
-        if (!readEntry(registers.at(i), static_cast<size_t>(i), seen, &saved, error)) {
+        if (!readEntry(registers.at(i), static_cast<size_t>(i), seen, &saved, &read.warnings,
+                       error)) {
             *error = path + ": " + *error;
             return false;
         }
@@ -138,7 +153,7 @@ bool ReadParameterFile(const std::string &path, ParameterFile *file, std::string
     return true;
 }
 
-bool WriteParameterFile(const std::string &path, const std::string &port, std::string *error) {
+QByteArray ParameterFileBytes(const std::string &port) {
     QJsonArray registers;
     for (const RegisterInfo &info : ParameterCatalogue()) {
         double raw = info.item->value;
@@ -160,18 +175,9 @@ bool WriteParameterFile(const std::string &path, const std::string &port, std::s
     root["program"] = QString("qentool ") + QENTOOL_VERSION;
     root["port"] = qs(port);
     root["registers"] = registers;
-    std::string target;
-    if (!SaveTarget(path, &target, error))
-        return false;
-    QSaveFile out(qs(target));
-    if (!out.open(QIODevice::WriteOnly)) {
-        *error = path + ": " + out.errorString().toStdString();
-        return false;
-    }
-    out.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    if (!out.commit()) {
-        *error = path + ": " + out.errorString().toStdString();
-        return false;
-    }
-    return true;
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+bool WriteParameterFile(const std::string &path, const std::string &port, std::string *error) {
+    return SaveFileAtomically(path, ParameterFileBytes(port), error);
 }

@@ -12,6 +12,8 @@
 // "raw" are read back. A file may hold some of the parameters only.
 #pragma once
 
+#include <QByteArray>
+
 #include <string>
 #include <vector>
 
@@ -28,16 +30,23 @@ struct ParameterFile {
     std::string program; // which program wrote it
     std::string port;    // where the values came from
     std::vector<SavedRegister> registers;
+    // What the reader should hear but that does not stop the file being read: a "value"
+    // that disagrees with its "raw" ("raw" counts).
+    std::vector<std::string> warnings;
 };
 
 // Reads and checks the whole file. false, with a message naming the line or the register,
 // for anything but a regular file of at most 1 MB, malformed JSON, a key twice in one
-// object, another format or a newer version, no registers at all, a register that is not
-// a parameter, a raw value the register cannot hold, or a register listed twice.
+// object or an escape JSON has not, another format or a newer version, no registers at all, a
+// register that is not a parameter, a raw value the register cannot hold, or a register listed
+// twice.
 bool ReadParameterFile(const std::string &path, ParameterFile *file, std::string *error);
 
 // Writes the file from the parameter registers' current values (as read from the
-// controller), all at once: a temporary file renamed over the old one, so a crash never
-// leaves half a file. Only to a regular file (or a new one, or through a link to one).
-// (SaveTarget, tools/safe_files.h, tells before a job starts whether path may be saved to.)
+// controller), all at once: a temporary file renamed over the old one, so a crash or a full
+// disk never leaves half a file, nor takes the old one. Only to a regular file (or a new one, or
+// through a link to one). (SaveTarget, tools/safe_files.h, tells before a job starts whether path
+// may be saved to.)
 bool WriteParameterFile(const std::string &path, const std::string &port, std::string *error);
+// The file's text as WriteParameterFile writes it.
+QByteArray ParameterFileBytes(const std::string &port);

@@ -2,7 +2,9 @@
 
 #include "platform/qt_view.h"
 #include "tools/parameter_report.h"
+#include "tools/question.h"
 #include "tools/snapshots.h"
+#include "tools/words.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -117,7 +119,26 @@ bool ParameterWindow::readFileFirst() {
     }
     fileLine_->setText(qs("File: " + path_ + " (saved " + file_.saved + " from " + file_.port +
                           ", " + std::to_string(file_.registers.size()) + " registers)"));
-    return true;
+    if (!file_.warnings.empty()) {
+        std::string notes;
+        for (const std::string &warning : file_.warnings)
+            notes += "\nNote: " + warning;
+        fileLine_->setText(fileLine_->text() + qs(notes));
+    }
+    if (job_ != Job::Restore)
+        return true;
+    // A value the controller must not be sent refuses the whole file, as it does on the
+    // command line: the file is not what it claims to be.
+    FileValueProblems problems = CheckFileValues(file_);
+    if (problems.refused.empty())
+        return true;
+    std::string lines;
+    for (const std::string &line : problems.refused)
+        lines += "\n" + line;
+    say("Not restored, nothing is sent: " + Plural(problems.refused.size(), "value") +
+            " in the file cannot be written to the controller:" + lines,
+        true);
+    return false;
 }
 
 void ParameterWindow::startSave(const std::string &path, const std::string &port) {
@@ -260,6 +281,18 @@ void ParameterWindow::restoreTicked() {
             chosen.push_back(rows_[static_cast<size_t>(row)]);
     if (chosen.empty())
         return say("Nothing is ticked: nothing to restore, nothing stored.");
+    // Values outside their usual range are asked about once, all together.
+    std::string unusual;
+    for (const ComparedRegister &r : chosen) {
+        ValueCheck check = CheckSavedValue(r.info, r.fileRaw);
+        if (check.verdict == ValueVerdict::Unusual)
+            unusual += "\n" + std::to_string(r.info.address) + " " + check.why;
+    }
+    if (!unusual.empty() && !AskUser(this, "Restore from file",
+                                     "These values are outside their usual range:" + unusual +
+                                         "\n\nRestore them all the same?",
+                                     "Restore"))
+        return say("Not restored (cancelled): nothing sent.");
     // What the controller holds now is kept first: the restore can be undone.
     std::string error;
     std::string snapshot = SaveSnapshot(portText_ ? portText_() : port_, &error);

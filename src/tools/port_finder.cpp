@@ -9,6 +9,8 @@
 #include "serial/line_settings.h"
 #include "serial/link.h"
 
+#include <cerrno>
+#include <cstring>
 #include <grp.h>
 #include <sys/stat.h>
 #include <thread>
@@ -51,6 +53,28 @@ std::string holdersText(const std::string &device) {
         names +=
             (names.empty() ? "" : ", ") + holder.name + " (pid " + std::to_string(holder.pid) + ")";
     return names.empty() ? "another program" : names;
+}
+
+// What stands at path when it is no serial device at all; "" for a device (or a link to
+// one), which the opening then judges.
+std::string notADevice(const std::string &path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        return errno == ENOENT ? "nothing there: no such device" : std::strerror(errno);
+    if (S_ISDIR(info.st_mode))
+        return "a directory, not a serial device";
+    if (S_ISREG(info.st_mode))
+        return "a regular file, not a serial device";
+    if (S_ISFIFO(info.st_mode))
+        return "a FIFO (named pipe), not a serial device";
+    if (S_ISSOCK(info.st_mode))
+        return "a socket, not a serial device";
+    if (S_ISBLK(info.st_mode))
+        return "a block device (a disk), not a serial device";
+    std::string kind = DeviceClass(path);
+    if (!kind.empty() && kind != "tty")
+        return "a device of the kind \"" + kind + "\", not a serial device";
+    return {};
 }
 
 bool stopped(const std::atomic<bool> *stop) {
@@ -148,6 +172,12 @@ ProbeResult ProbePort(const ProbeCandidate &candidate, const std::atomic<bool> *
     if (openByTheLink(candidate.device)) {
         result.answer = ProbeAnswer::OpenHere;
         result.text = "open in this program now (COM CONFIGURE)";
+        return result;
+    }
+    std::string notDevice = notADevice(candidate.device);
+    if (!notDevice.empty()) {
+        result.answer = ProbeAnswer::CannotOpen;
+        result.text = notDevice;
         return result;
     }
     int slot = probeSlot();

@@ -13,9 +13,7 @@
 
 #include <algorithm>
 
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -60,19 +58,6 @@ std::string Recorder::summary() const {
 bool Recorder::start(const std::string &path, std::string *error, CsvFormat format) {
     stop();
     format_ = format;
-    std::string target;
-    if (!SaveTarget(path, &target, error))
-        return false;
-    path_ = target;
-    folder_ = folderOf(target);
-    file_ = std::fopen(target.c_str(), "w");
-    if (!file_) {
-        *error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    rows_ = 0;
-    since_ = JournalNewestSeq();
-    startMs_ = lastRowMs_ = MonotonicClockMs();
     std::string header = CSV_BYTE_ORDER_MARK;
     std::string sep(1, format_.separator);
     bool first = true;
@@ -80,7 +65,14 @@ bool Recorder::start(const std::string &path, std::string *error, CsvFormat form
         header += (first ? "" : sep) + CsvField(name, format_.separator);
         first = false;
     }
-    return writeLine(header, error);
+    if (!file_.create(path, header, error))
+        return false;
+    path_ = file_.path();
+    folder_ = folderOf(path_);
+    rows_ = 0;
+    since_ = JournalNewestSeq();
+    startMs_ = lastRowMs_ = MonotonicClockMs();
+    return true;
 }
 
 bool Recorder::writeLine(const std::string &line, std::string *error) {
@@ -91,8 +83,9 @@ bool Recorder::writeLine(const std::string &line, std::string *error) {
         stop();
         return false;
     }
-    if (std::fputs((line + "\n").c_str(), file_) == EOF || std::fflush(file_) != 0) {
-        *error = "recording stopped: " + path_ + ": " + std::strerror(errno);
+    // A row the disk cannot take whole is taken off again: the file ends on its last row.
+    if (!file_.append(line, error)) {
+        *error = "recording stopped after " + std::to_string(rows_) + " rows: " + *error;
         stop();
         return false;
     }
@@ -100,7 +93,7 @@ bool Recorder::writeLine(const std::string &line, std::string *error) {
 }
 
 bool Recorder::update(std::string *error) {
-    if (!file_)
+    if (!file_.isOpen())
         return false;
     std::vector<RegisterInfo> live = LiveCatalogue();
     for (const JournalEntry &e : JournalSince(since_)) {
@@ -139,8 +132,6 @@ bool Recorder::update(std::string *error) {
     return true;
 }
 
-void Recorder::stop() {
-    if (file_)
-        std::fclose(file_);
-    file_ = nullptr;
+bool Recorder::stop(std::string *error) {
+    return file_.close(error);
 }

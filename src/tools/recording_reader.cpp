@@ -4,9 +4,9 @@
 #include "tools/catalogue.h"
 #include "tools/csv_text.h"
 #include "tools/recorder.h"
+#include "tools/safe_files.h"
 
 #include <QDateTime>
-#include <QFile>
 
 #include <algorithm>
 #include <cmath>
@@ -152,17 +152,12 @@ bool SplitCsvLine(const std::string &line, char separator, std::vector<std::stri
 }
 
 bool ReadRecording(const std::string &path, Recording *recording, std::string *error) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = path + ": " + file.errorString().toStdString();
+    // Through the one reader of files: a device, a FIFO or a directory is refused at once,
+    // never read until memory runs out, never waited on.
+    QByteArray bytes;
+    if (!ReadRegularFile(path, LARGEST_RECORDING, &bytes, error, "a recording"))
         return false;
-    }
-    if (file.size() > LARGEST_RECORDING) {
-        *error = path + ": " + std::to_string(file.size() / (1024 * 1024)) +
-                 " MB is larger than any recording (256 MB at most)";
-        return false;
-    }
-    return ParseRecording(file.readAll(), path, recording, error);
+    return ParseRecording(std::move(bytes), path, recording, error);
 }
 
 bool ParseRecording(QByteArray bytes, const std::string &path, Recording *recording,

@@ -4,14 +4,17 @@
 #include "protocol/frame_view.h"
 #include "protocol/results.h"
 #include "registers/dataitem.h"
+#include "tools/data_folder.h"
+#include "tools/safe_files.h"
 #include "tools/workshop.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QStandardPaths>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cctype>
+#include <sys/stat.h>
 
 namespace {
 
@@ -25,17 +28,34 @@ std::string portPart(const std::string &port) {
     return safe.empty() ? "port" : safe;
 }
 
+// Only the names this program gives its snapshots, "2026-12-13T05-09-01-490_ttyUSB0.json"
+// (with "-2", "-3" after the port when that name was taken): whatever else lies in the
+// folder is the user's, never listed as a snapshot nor pruned.
+bool isSnapshotName(const QString &name) {
+    static const QRegularExpression pattern(
+        "^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}-[0-9]{2}-[0-9]{2}-[0-9]{3}_[A-Za-z0-9.-]+\\.json$");
+    return pattern.match(name).hasMatch();
+}
+
+// The snapshots in the folder, oldest first (the names begin with the time): regular files
+// of the program's own names; a link is never one, whatever it points at.
 QStringList snapshotFiles() {
     QDir folder(QString::fromStdString(SnapshotFolder()));
-    QStringList names = folder.entryList({"*_*.json"}, QDir::Files, QDir::Name);
-    return names; // oldest first: the names begin with the time
+    QStringList names;
+    for (const QString &name :
+         folder.entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name)) {
+        struct stat info {};
+        std::string path = folder.filePath(name).toStdString();
+        if (isSnapshotName(name) && lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            names << name;
+    }
+    return names;
 }
 
 } // namespace
 
 std::string SnapshotFolder() {
-    QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return QDir(data).filePath("qentool/snapshots").toStdString();
+    return UserDataFolder() + "/snapshots";
 }
 
 std::string SaveSnapshot(const std::string &port, std::string *error) {
@@ -45,11 +65,20 @@ std::string SaveSnapshot(const std::string &port, std::string *error) {
         return {};
     }
     QString when = QDateTime::currentDateTime().toString("yyyy-MM-ddTHH-mm-ss-zzz");
-    std::string path =
-        folder.filePath(when + "_" + QString::fromStdString(portPart(port)) + ".json")
-            .toStdString();
-    if (!WriteParameterFile(path, port, error))
-        return {};
+    QByteArray bytes = ParameterFileBytes(port);
+    // Never over another snapshot: two in the same millisecond (two ports of one name in
+    // different folders, say) get a number after the port.
+    std::string path;
+    for (int n = 1;; ++n) {
+        QString name = when + "_" + QString::fromStdString(portPart(port)) +
+                       (n > 1 ? "-" + QString::number(n) : QString()) + ".json";
+        path = folder.filePath(name).toStdString();
+        bool exists = false;
+        if (SaveNewFile(path, bytes, &exists, error))
+            break;
+        if (!exists || n >= 1000)
+            return {};
+    }
     QStringList files = snapshotFiles();
     for (qsizetype i = 0; i + SNAPSHOTS_KEPT < files.size(); ++i)
         folder.remove(files[i]);

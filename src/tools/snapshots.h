@@ -12,8 +12,6 @@
 #include <vector>
 
 constexpr int SNAPSHOTS_KEPT = 100;
-// The register "Restore factory settings" writes to: a snapshot is kept before it.
-constexpr int FACTORY_RESTORE_REGISTER = 2654;
 
 std::string SnapshotFolder();
 

@@ -221,9 +221,12 @@ class Tools : public QObject {
             return;
         std::string error;
         if (!recorder_.update(&error)) {
-            stopRecording();
+            // It has stopped on its last whole row: what it kept is said, and why it stopped.
+            recordAction_->setText("Recor&d live data…");
+            statusBar_->setRecording("Recording stopped: " + recorder_.summary() + " kept");
             QMessageBox::warning(PanelWidget(panelMain), "Record live data",
-                                 QString::fromStdString(error));
+                                 QString::fromStdString(error + "\n\n" + recorder_.summary() +
+                                                        " are kept, ending on a whole row."));
             return;
         }
         std::string file = recorder_.path().substr(recorder_.path().find_last_of('/') + 1);
@@ -250,7 +253,10 @@ class Tools : public QObject {
     // What was recorded stays in the status bar for a while.
     void stopRecording() {
         bool was = recorder_.recording();
-        recorder_.stop();
+        std::string error;
+        if (!recorder_.stop(&error))
+            QMessageBox::warning(PanelWidget(panelMain), "Record live data",
+                                 QString::fromStdString(error));
         recordAction_->setText("Recor&d live data…");
         statusBar_->setRecording(was ? "Recorded " + recorder_.summary() : "");
         if (was)

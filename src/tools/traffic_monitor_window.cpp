@@ -2,6 +2,7 @@
 
 #include "tools/file_chooser.h"
 #include "tools/laid_out_text_delegate.h"
+#include "tools/safe_files.h"
 #include "tools/traffic_text.h"
 
 #include <QAbstractTableModel>
@@ -12,7 +13,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QTableView>
@@ -252,9 +252,7 @@ void TrafficMonitorWindow::saveAsText() {
         figures << QString::fromStdString(name + " " + value);
     QString text = "qentool traffic, saved " + QDateTime::currentDateTime().toString(Qt::ISODate) +
                    "\n" + figures.join(", ") + "\n\n" + shownLines().join("\n") + "\n";
-    QSaveFile file(QString::fromStdString(path));
-    bool saved = file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && file.commit();
-    note_->setText(
-        QString::fromStdString(saved ? "Saved " + path : "Could not save to " + path + ": ") +
-        (saved ? QString() : file.errorString()));
+    std::string error;
+    bool saved = SaveFileAtomically(path, text.toUtf8(), &error);
+    note_->setText(QString::fromStdString(saved ? "Saved " + path : "Not saved: " + error));
 }

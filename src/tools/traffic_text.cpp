@@ -12,6 +12,8 @@
 
 namespace {
 
+std::string replyResultMeaning(const JournalEntry &e);
+
 std::string requestMeaning(const unsigned char *bytes) {
     FrameView frame(bytes);
     if (frame.isRead())
@@ -26,7 +28,25 @@ std::string requestMeaning(const unsigned char *bytes) {
     return "function " + std::to_string(frame.function());
 }
 
+// A field that disagreed with the request, in a reply taken all the same.
+std::string disagreement(const JournalEntry &e) {
+    FrameView reply(e.bytes.data()), asked(e.request.data());
+    if (e.disagrees == REPLY_BYTE_COUNT_WRONG)
+        return " (its byte count says " + std::to_string(e.bytes[2]) + ", not " +
+               std::to_string(2 * asked.count()) + "; taken, as the CRC is good)";
+    if (e.disagrees == REPLY_ECHO_DIFFERS)
+        return " (it echoes " + std::to_string(reply.address()) + " = " +
+               std::to_string(reply.value()) + ")";
+    if (e.disagrees == UNPACK_BAD_CRC)
+        return " (its CRC is wrong or missing; taken all the same)";
+    return {};
+}
+
 std::string replyMeaning(const JournalEntry &e) {
+    return replyResultMeaning(e) + disagreement(e);
+}
+
+std::string replyResultMeaning(const JournalEntry &e) {
     switch (e.result) {
     case UNPACK_READ_STORED:
         return "reply accepted";
@@ -44,6 +64,12 @@ std::string replyMeaning(const JournalEntry &e) {
                    std::to_string(expected) + " bytes)";
         return "CRC error";
     }
+    case REPLY_BYTE_COUNT_WRONG:
+        return "spoiled: its byte count says " + std::to_string(e.bytes[2]) + ", not " +
+               std::to_string(2 * FrameView(e.request.data()).count());
+    case REPLY_ECHO_DIFFERS:
+        return "spoiled: the echo says " + std::to_string(FrameView(e.bytes.data()).address()) +
+               " = " + std::to_string(FrameView(e.bytes.data()).value());
     default:
         return UnpackResultText(e.result);
     }
@@ -150,6 +176,8 @@ std::vector<std::pair<std::string, std::string>> CounterFigures(const JournalCou
         figures.push_back({"exception " + std::to_string(code),
                            count(now.exceptions[code], since.exceptions[code])});
     figures.push_back({"no register table", count(now.noTable, since.noTable)});
+    figures.push_back(
+        {"byte count or echo not as asked", count(now.disagreeing, since.disagreeing)});
     figures.push_back({"time-outs", count(now.timeOuts, since.timeOuts)});
     figures.push_back({"incomplete", count(now.partialReplies, since.partialReplies)});
     figures.push_back({"port write errors", count(now.writeErrors, since.writeErrors)});

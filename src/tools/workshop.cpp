@@ -16,6 +16,17 @@ bool IsTestOrCommandRegister(int address) {
     return address >= 2650 && address <= 2662;
 }
 
+bool IsCommandRegister(int address) {
+    return address == FACTORY_RESTORE_REGISTER || address == PARAMETER_STORE_REGISTER;
+}
+
+ParameterFile ParametersNow() {
+    ParameterFile now;
+    for (const RegisterInfo &info : ParameterCatalogue())
+        now.registers.push_back({info.address, static_cast<int>(info.item->value)});
+    return now;
+}
+
 std::vector<ComparedRegister> CompareWithController(const ParameterFile &file) {
     std::vector<ComparedRegister> rows;
     for (const SavedRegister &saved : file.registers) {
@@ -56,6 +67,22 @@ std::string MissingText(const ParameterFile &file) {
     for (size_t i = 0; i < missing.size(); ++i)
         text += (i ? ", " : "") + std::to_string(missing[i].address) + " " + missing[i].label;
     return text;
+}
+
+FileValueProblems CheckFileValues(const ParameterFile &file) {
+    FileValueProblems problems;
+    for (const SavedRegister &saved : file.registers) {
+        RegisterInfo info;
+        if (!FindParameter(saved.address, &info) || IsTestOrCommandRegister(saved.address))
+            continue;
+        ValueCheck check = CheckSavedValue(info, saved.raw);
+        std::string line = std::to_string(info.address) + " " + info.label + ": " + check.why;
+        if (check.verdict == ValueVerdict::Refused)
+            problems.refused.push_back(line);
+        else if (check.verdict == ValueVerdict::Unusual)
+            problems.unusual.push_back(line);
+    }
+    return problems;
 }
 
 void Restore::start(const std::vector<ComparedRegister> &chosen, bool store) {

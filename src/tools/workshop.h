@@ -5,14 +5,22 @@
 #include "tools/catalogue.h"
 #include "tools/parameter_file.h"
 #include "tools/transfers.h"
+#include "tools/value_check.h"
 
 #include <string>
 #include <vector>
 
 // The test-mode and command registers (2650-2662): restored only when asked for one by one.
 bool IsTestOrCommandRegister(int address);
+// The register "Restore factory settings" writes to: a snapshot is kept before it.
+constexpr int FACTORY_RESTORE_REGISTER = 2654;
 // The parameter store command: register 2655, value 1.
 constexpr int PARAMETER_STORE_REGISTER = 2655;
+// The command registers (factory restore 2654, parameter store 2655): they clear
+// themselves once the command is done, so a write to them is judged by its echo.
+bool IsCommandRegister(int address);
+// The parameters as the tables hold them now (as last read from the controller).
+ParameterFile ParametersNow();
 
 struct ComparedRegister {
     RegisterInfo info;
@@ -29,6 +37,16 @@ std::vector<RegisterInfo> MissingFromFile(const ParameterFile &file);
 // "the file lacks 2 of the 70 parameters: 2548 Dc current limited volt, 2549 Lack volt";
 // "" when it holds them all.
 std::string MissingText(const ParameterFile &file);
+
+// The file's values for the registers a restore may write (the test and command registers
+// aside), each held to the one check of a value: those refused, and those outside their
+// usual range, each named ("2629 hall fixed angle: 1000 is outside this parameter's range:
+// 0 to 359").
+struct FileValueProblems {
+    std::vector<std::string> refused;
+    std::vector<std::string> unusual;
+};
+FileValueProblems CheckFileValues(const ParameterFile &file);
 
 // Restore: the chosen registers written, all six tables read back, each register
 // reported; then, if asked for and every register was verified, the parameter store.

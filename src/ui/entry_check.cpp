@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -34,11 +35,12 @@ Row rowOf(int table, int record, EntrySource source = EntrySource::PageControl) 
 std::string number(const Row &row, double value, bool exact) {
     char text[64];
     bool whole = value == std::trunc(value) && std::fabs(value) < 1e15;
-    if (row.binding->form == Form::Integer ||
-        (whole && (exact || row.binding->form != Form::Scaled)))
+    if (whole && (exact || row.binding->form != Form::Scaled))
         std::snprintf(text, sizeof text, "%.0f", value);
     else if (exact)
-        std::snprintf(text, sizeof text, "%g", value);
+        std::snprintf(text, sizeof text, "%.10g", value);
+    else if (row.binding->form == Form::Integer)
+        std::snprintf(text, sizeof text, "%.0f", std::trunc(value));
     else
         std::snprintf(text, sizeof text, "%.2f", value);
     return text;
@@ -46,6 +48,48 @@ std::string number(const Row &row, double value, bool exact) {
 
 std::string withUnit(const Row &row, const std::string &text) {
     return row.unit.empty() ? text : text + " " + row.unit;
+}
+
+// How many decimals an entry has ("5.0001": 4).
+int decimalsOf(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.10g", value);
+    const char *dot = std::strchr(text, '.');
+    if (!dot || std::strchr(text, 'e'))
+        return 0;
+    return static_cast<int>(std::strlen(dot + 1));
+}
+
+// "0 No ebrake, 1 Ebrake-switch, 2 Ebrake-throttle".
+std::string choicesText(const std::vector<RingItem> &items) {
+    std::string text;
+    for (const RingItem &item : items)
+        text += (text.empty() ? "" : ", ") + std::to_string(item.value) + " " + item.text;
+    return text;
+}
+
+// What one control of the row allows: its range, its choices, a switch's 0 or 1. "" when
+// it allows the entry.
+std::string controlRefusal(const Row &row, const CtrlDesc *control, double entered,
+                           const std::string &asEntered) {
+    if (!control)
+        return {};
+    if (control->kind == CtrlKind::Numeric &&
+        (entered < control->minValue || entered > control->maxValue))
+        return asEntered +
+               " is outside this parameter's range: " + number(row, control->minValue, true) +
+               " to " + withUnit(row, number(row, control->maxValue, true));
+    if (control->kind == CtrlKind::Ring) {
+        for (const RingItem &item : control->items)
+            if (item.value == entered)
+                return {};
+        return asEntered +
+               " is not one of this parameter's choices: " + choicesText(control->items);
+    }
+    if (control->kind == CtrlKind::BinarySwitch && entered != 0 && entered != 1)
+        return asEntered + " is not 0 or 1: this parameter is a switch (0 " + control->offText +
+               ", 1 " + control->onText + ")";
+    return {};
 }
 
 // The row's units of a raw value.
@@ -87,32 +131,58 @@ std::string EntryText(int table, int record, double entered) {
     return withUnit(row, number(row, entered, true));
 }
 
+namespace {
+
+// The entry converted to the register's raw value and held to what the register holds;
+// the note says when less goes out than was entered.
+EntryCheck converted(const Row &row, double entered, const std::string &asEntered) {
+    double raw = row.binding->form == Form::Scaled ? RawValue(*row.record, entered) : entered;
+    EntryCheck check = checkRaw(row, raw, asEntered);
+    if (check.ok) {
+        // What a read will show once the integer part has gone out; an entry finer than the
+        // row shows is noted too, as the row would hide the difference.
+        double back = shown(row, static_cast<double>(TruncatedWhole(raw)));
+        bool finer = row.binding->form == Form::Scaled && decimalsOf(entered) > 2;
+        if (finer || number(row, back, false) != number(row, entered, false))
+            check.note = number(row, entered, true) + " sent as " + number(row, back, false);
+    }
+    return check;
+}
+
+} // namespace
+
 EntryCheck CheckEntry(int table, int record, double entered, EntrySource source) {
     Row row = rowOf(table, record, source);
     std::string asEntered = withUnit(row, number(row, entered, true));
     if (!std::isfinite(entered))
         return refused(entered, "the entry is not a number");
-    if (row.control && row.control->kind == CtrlKind::Numeric &&
-        (entered < row.control->minValue || entered > row.control->maxValue))
-        return refused(entered, asEntered + " is outside this parameter's range: " +
-                                    number(row, row.control->minValue, true) + " to " +
-                                    withUnit(row, number(row, row.control->maxValue, true)));
-    if (row.control && row.control->kind == CtrlKind::Ring) {
-        bool held = false;
-        for (const RingItem &item : row.control->items)
-            held = held || item.value == entered;
-        if (!held)
-            return refused(entered, asEntered + " is not one of this parameter's choices");
+    std::string why = controlRefusal(row, row.control, entered, asEntered);
+    if (!why.empty())
+        return refused(entered, why);
+    return converted(row, entered, asEntered);
+}
+
+EntryCheck CheckRegisterEntry(int table, int record, double entered) {
+    Row row = rowOf(table, record);
+    std::string asEntered = withUnit(row, number(row, entered, true));
+    if (!std::isfinite(entered))
+        return refused(entered, "the entry is not a number");
+    // The register takes what any of its rows takes (the debug panel's run-mode ring has
+    // choices the DEBUG page's lacks); refused, the first row's reason is given.
+    const RecordBinding &binding = *row.binding;
+    std::string first;
+    for (const ControlRef *where : {&binding.onPage, &binding.onDebug}) {
+        if (!*where)
+            continue;
+        std::string why = controlRefusal(row, DescribedControl(*where), entered, asEntered);
+        if (why.empty())
+            return converted(row, entered, asEntered);
+        if (first.empty())
+            first = why;
     }
-    double raw = row.binding->form == Form::Scaled ? RawValue(*row.record, entered) : entered;
-    EntryCheck check = checkRaw(row, raw, asEntered);
-    if (check.ok) {
-        // What a read will show once the integer part has gone out.
-        double back = shown(row, static_cast<double>(TruncatedWhole(raw)));
-        if (number(row, back, false) != number(row, entered, false))
-            check.note = number(row, entered, true) + " sent as " + number(row, back, true);
-    }
-    return check;
+    if (!first.empty())
+        return refused(entered, first);
+    return converted(row, entered, asEntered);
 }
 
 EntryCheck CheckRaw(int table, int record, double raw) {

@@ -1,7 +1,8 @@
-// A value checked before it is written: converted to the register's raw value the way its
-// row converts it, then held to what the register holds (a signed 16-bit word reads back
-// as written only from -32768 to 32767) and to the range its row states. Every write goes
-// through it: an "OK", a restore, the command line.
+// A value checked before it is written: held to what its row allows (a stated range, a
+// ring's choices, a switch's 0 or 1), converted to the register's raw value the way its row
+// converts it, then held to what the register holds (a signed 16-bit word reads back as
+// written only from -32768 to 32767). Every write goes through it: an "OK", a restore, the
+// command line, a test plan.
 #pragma once
 
 #include "ui/bindings.h"
@@ -21,6 +22,10 @@ struct EntryCheck {
 // on the control source names (the page's row, or the debug panel's).
 EntryCheck CheckEntry(int table, int record, double entered,
                       EntrySource source = EntrySource::PageControl);
+// The same for a register whatever row it is entered on (the command line, a restore, a
+// test plan): it takes what any of its rows takes (a ring's choices on either panel, a
+// switch's 0 or 1, a stated range).
+EntryCheck CheckRegisterEntry(int table, int record, double entered);
 // A raw register value (a parameter file's, say) for record of table: the register's
 // range only (a value read from the controller may lie outside a row's range).
 EntryCheck CheckRaw(int table, int record, double raw);

@@ -1,6 +1,7 @@
 // qentool's command-line jobs as a script runs them: the real program, headless, against
 // the simulator; their exit statuses and one-line results.
 #include "sim/simulator.h"
+#include "support/program.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -14,67 +15,34 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-extern char **environ;
-
 namespace {
 
-struct JobRun {
-    int status = -1;
-    std::string output; // standard output and error together
-};
+using JobRun = ProgramRun;
 
 // Starts qentool with args, no display at all, its output into outputPath; its pid.
-pid_t startQentool(const std::vector<std::string> &args, const std::string &outputPath) {
-    std::vector<std::string> all = {QENTOOL_PATH};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char *> argv;
-    for (auto &a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+pid_t startQentool(const std::vector<std::string> &args, const std::string &outputPath,
+                   std::vector<std::string> environment = {}) {
     // The snapshots a restore keeps go beside the output, not into the user's folder.
     std::string data = outputPath.substr(0, outputPath.find_last_of('/')) + "/data";
-    std::vector<std::string> env = {"XDG_DATA_HOME=" + data};
-    for (char **e = environ; *e; ++e) {
-        std::string var = *e;
-        if (var.rfind("DISPLAY=", 0) != 0 && var.rfind("QT_QPA_PLATFORM=", 0) != 0 &&
-            var.rfind("WAYLAND_DISPLAY=", 0) != 0 && var.rfind("XDG_DATA_HOME=", 0) != 0)
-            env.push_back(var);
-    }
-    std::vector<char *> envp;
-    for (auto &e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, all[0].c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    bool dataGiven = false;
+    for (const std::string &e : environment)
+        dataGiven = dataGiven || e.rfind("XDG_DATA_HOME=", 0) == 0;
+    if (!dataGiven)
+        environment.push_back("XDG_DATA_HOME=" + data);
+    return StartProgram(
+        QENTOOL_PATH, args,
+        EnvironmentWith(environment, {"DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY"}),
+        outputPath);
 }
 
-// Waits for a qentool started so, and what it said.
 JobRun finish(pid_t pid, const std::string &outputPath) {
-    JobRun run;
-    if (pid > 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    QFile out(QString::fromStdString(outputPath));
-    out.open(QIODevice::ReadOnly);
-    run.output = out.readAll().toStdString();
-    return run;
+    return FinishProgram(pid, outputPath);
 }
 
 JobRun qentool(const std::vector<std::string> &args, const std::string &outputPath) {
@@ -155,6 +123,14 @@ TEST_F(CommandLine, FailuresEndWithTheirStatusAndSayWhy) {
     bad.write("{\"format\": \"qentool-parameters\", \"version\": 1, \"registers\": "
               "[{\"address\": 2550, \"raw\": 70000}]}");
     bad.close();
+    // Values the registers hold, but their rows refuse: a range, two rings' choices, a switch.
+    QFile hostile(dir.filePath("hostile.json"));
+    hostile.open(QIODevice::WriteOnly);
+    hostile.write("{\"format\": \"qentool-parameters\", \"version\": 1, \"registers\": ["
+                  "{\"address\": 2629, \"raw\": 1000}, {\"address\": 2591, \"raw\": 9},"
+                  "{\"address\": 2635, \"raw\": 77}, {\"address\": 2590, \"raw\": 5},"
+                  "{\"address\": 2551, \"raw\": 31}]}");
+    hostile.close();
     std::string port = sim->devicePath();
     struct Case {
         std::vector<std::string> args;
@@ -179,8 +155,40 @@ TEST_F(CommandLine, FailuresEndWithTheirStatusAndSayWhy) {
          "2609 Throttle max volt: 11 V does not fit this register: -5.00 to 5.00 V; nothing "
          "sent"},
         {{"--port", port, "--set", "hall fixed angle=400"}, 2, "outside this parameter's range"},
+        {{"--port", port, "--restore", file("hostile.json")},
+         2,
+         "4 values cannot be written to the controller; nothing sent:\n"
+         "  2629 hall fixed angle: 1000 is outside this parameter's range: 0 to 359\n"
+         "  2591 Ebrake Mode: 9 is not one of this parameter's choices: 0 No ebrake, 1 "
+         "Ebrake-switch, 2 Ebrake-throttle\n"
+         "  2635 Speed limit mode select: 77 is not one of this parameter's choices"},
+        {{"--port", port, "--restore", file("hostile.json")},
+         2,
+         "  2590 General brake: 5 is not 0 or 1"},
+        // A switch takes 0 or 1, a command register too.
+        {{"--port", port, "--set", "2590=5"}, 2, "2590 General brake: 5 is not 0 or 1"},
+        {{"--port", port, "--set", "2574=7"}, 2, "7 is not 0 or 1"},
+        {{"--port", port, "--set", "2654=2"}, 2, "2 is not 0 or 1"},
+        {{"--port", port, "--set", "2591=1.5"}, 2, "1.5 is not one of this parameter's choices"},
+        {{"--port", port, "--set", "2549=0x2A"}, 2, "\"0x2A\" is not a decimal number"},
+        {{"--port", port, "--set", "Over volt=500"},
+         2,
+         "2550 Over volt: 500 V is outside the usual 20–100 V for Over volt; nothing sent (add "
+         "--force to write it all the same)"},
+        {{"--port", port, "--record", file("x.csv"), "--seconds", "1", "--csv-locale", "xx_YY"},
+         2,
+         "--csv-locale xx_YY: no such locale"},
         {{"--port", port, "--get", "测试给定电压VD"}, 2, "names 2 registers"},
         {{"--port", port, "--get", "2563"}, 2, "no register 2563"},
+        // --find says what stands at a path that is no serial device.
+        {{"--port", file("bad.json"), "--find"},
+         3,
+         "bad.json: a regular file, not a serial device"},
+        {{"--port", dir.path().toStdString(), "--find"}, 3, ": a directory, not a serial device"},
+        {{"--port", file("missing"), "--find"}, 3, "missing: nothing there: no such device"},
+        {{"--port", "/dev/null", "--find"},
+         3,
+         "/dev/null: a device of the kind \"mem\", not a serial"},
     };
     mkfifo(file("fifo").c_str(), 0600);
     for (const auto &c : cases) {
@@ -189,9 +197,10 @@ TEST_F(CommandLine, FailuresEndWithTheirStatusAndSayWhy) {
         EXPECT_EQ(r.status, c.status) << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
     }
-    EXPECT_EQ(sim->writesTo(2550), 0); // nothing written from a bad file
-    EXPECT_EQ(sim->writesTo(2609), 0); // nor a value that does not fit
-    EXPECT_FALSE(sim->unlocked());     // nothing sent at all, not even the password
+    for (int address : {2550, 2629, 2591, 2635, 2590, 2551, 2574, 2654, 2549})
+        EXPECT_EQ(sim->writesTo(address), 0) << address; // nothing written from a bad file
+    EXPECT_EQ(sim->writesTo(2609), 0);                   // nor a value that does not fit
+    EXPECT_FALSE(sim->unlocked()); // nothing sent at all, not even the password
     sim->setFault(qensim::Fault::Silent);
     JobRun silent = run({"--port", port, "--backup", file("x.json")});
     EXPECT_EQ(silent.status, 4) << silent.output;
@@ -231,6 +240,28 @@ TEST_F(CommandLine, GetAndSetOneParameter) {
     EXPECT_EQ(get.status, 0) << get.output;
     EXPECT_NE(get.output.find("2609 Throttle max volt = 3.20 V (raw 20970)"), std::string::npos)
         << get.output;
+    // Blanks around the value as around the name; a value finer than the row shows, noted.
+    JobRun blanks = run({"--port", port, "--set", "2549= 43 "});
+    EXPECT_EQ(blanks.status, 0) << blanks.output;
+    JobRun finer = run({"--port", port, "--set", "2608=4.0001"});
+    EXPECT_EQ(finer.status, 0) << finer.output;
+    EXPECT_NE(finer.output.find("; 4.0001 sent as 4.00"), std::string::npos) << finer.output;
+    // Outside the usual range only with --force.
+    JobRun forced = run({"--port", port, "--set", "Over volt=500", "--force"});
+    EXPECT_EQ(forced.status, 0) << forced.output;
+    EXPECT_EQ(sim->reg(2550), 500);
+    // The command registers clear themselves: judged by the echo, and what they did said.
+    JobRun factory = run({"--port", port, "--set", "2654=1"});
+    EXPECT_EQ(factory.status, 0) << factory.output;
+    EXPECT_NE(factory.output.find("2654 Restore factory settings: factory settings restored: "),
+              std::string::npos)
+        << factory.output;
+    EXPECT_NE(factory.output.find(" parameters changed"), std::string::npos) << factory.output;
+    EXPECT_EQ(sim->reg(2550), 60);
+    JobRun store = run({"--port", port, "--set", "2655=1"});
+    EXPECT_EQ(store.status, 0) << store.output;
+    EXPECT_NE(store.output.find("2655 Parameter store: parameters stored"), std::string::npos)
+        << store.output;
     sim->refuseWrites(2609);
     JobRun refused = run({"--port", port, "--set", "2609=1"});
     EXPECT_EQ(refused.status, 5) << refused.output;

@@ -1,6 +1,7 @@
 // qentool as a process, asked to end by SIGTERM or SIGINT just as its port is lost (while
 // the communication thread raises its popups): it ends with status 0, promptly, every time.
 #include "sim/simulator.h"
+#include "support/program.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +9,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -26,33 +23,11 @@ using Clock = std::chrono::steady_clock;
 // what it remembers between runs goes to configuration, not the user's own.
 pid_t startQentool(const std::string &device, const std::string &configuration) {
     // What the program remembers and keeps (window places, snapshots) stays the test's.
-    std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=/tmp",
-                                    "XDG_CONFIG_HOME=" + configuration,
-                                    "XDG_DATA_HOME=" + configuration};
-    for (char **e = environ; *e; ++e) {
-        std::string variable = *e;
-        if (variable.rfind("QT_QPA_PLATFORM=", 0) != 0 &&
-            variable.rfind("XDG_CONFIG_HOME=", 0) != 0 && variable.rfind("XDG_DATA_HOME=", 0) != 0)
-            env.push_back(variable);
-    }
-    std::vector<char *> envp;
-    for (auto &e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string program = QENTOOL_PATH;
-    std::vector<std::string> args = {program, "--port", device, "--connect"};
-    std::vector<char *> argv;
-    for (auto &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
+    return StartProgram(
+        QENTOOL_PATH, {"--port", device, "--connect"},
+        EnvironmentWith({"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=/tmp",
+                         "XDG_CONFIG_HOME=" + configuration, "XDG_DATA_HOME=" + configuration}),
+        "");
 }
 
 // Waits up to limitMs for the process to end; its status, or -1000 if it did not.

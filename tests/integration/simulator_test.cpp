@@ -10,6 +10,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -78,6 +79,26 @@ TEST_F(SimulatorOnTheWire, AnswersOnlyForItsOwnRegisters) {
     }
     EXPECT_EQ(sim.reg(2609), 19660);
     EXPECT_EQ(sim.reg(2750), 7); // the live block was not written
+}
+
+// A simulator that stops removes its --link only while the link is still its own: a second
+// simulator that has taken the name since keeps it.
+TEST(SimulatorLink, StoppingOneLeavesAnothersLink) {
+    char folder[] = "/tmp/qensim-link-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string link = std::string(folder) + "/tty";
+    qensim::Options options;
+    options.link = link;
+    qensim::Simulator first(options), second(options);
+    std::string error;
+    ASSERT_TRUE(first.start(&error)) << error;
+    ASSERT_TRUE(second.start(&error)) << error;
+    first.stop();
+    char target[256] = {};
+    ASSERT_GT(readlink(link.c_str(), target, sizeof target - 1), 0) << "the second's link is gone";
+    second.stop();
+    EXPECT_LT(readlink(link.c_str(), target, sizeof target - 1), 0);
+    rmdir(folder);
 }
 
 } // namespace

@@ -268,7 +268,7 @@ TEST_F(Workshop, RecorderStopsWhenItsFileCannotTakeARow) {
     bool started = recorder.start(path("full.csv"), &error);
     EXPECT_TRUE(!started || waitFor([&] { return !recorder.update(&error); })) << error;
     setrlimit(RLIMIT_FSIZE, &unlimited);
-    EXPECT_NE(error.find("File too large"), std::string::npos) << error;
+    EXPECT_NE(error.find("the file would grow past the largest file"), std::string::npos) << error;
     EXPECT_FALSE(recorder.recording());
 
     QDir sub(dir.filePath("stick"));

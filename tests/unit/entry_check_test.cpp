@@ -1,10 +1,14 @@
 // An entry checked before it is written: through the "OK" path, on a scripted port.
 #include "app/parameter_edit.h"
 #include "support/scripted_link.h"
+#include "tools/catalogue.h"
+#include "tools/plausible_ranges.h"
+#include "tools/value_check.h"
 #include "ui/entry_check.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -89,6 +93,71 @@ TEST(EntryCheck, RangesChoicesAndRawValues) {
     }
     EXPECT_EQ(CheckEntry(1, 1, 43.9).note, "43.9 sent as 43");
     EXPECT_EQ(CheckEntry(4, 1, 3.2).note, "");
+    // Finer than the row shows: the difference would be hidden, so it is said.
+    EXPECT_EQ(CheckEntry(4, 0, 5.0001).note, "5.0001 sent as 5.00");
+}
+
+// The one check of a value for a register, whoever sends it: what the register and its
+// rows take (on either panel), then the usual range, which asks rather than refuses.
+TEST(ValueCheck, RowsThenTheUsualRange) {
+    fillDataItemTables();
+    auto info = [](int address) {
+        RegisterInfo found;
+        EXPECT_TRUE(FindParameter(address, &found)) << address;
+        return found;
+    };
+    struct Case {
+        ValueCheck check;
+        ValueVerdict verdict;
+        const char *why;
+    };
+    const Case cases[] = {
+        {CheckValue(info(2550), 60), ValueVerdict::Fine, ""},
+        {CheckValue(info(2550), 500), ValueVerdict::Unusual,
+         "500 V is outside the usual 20–100 V for Over volt"},
+        {CheckValue(info(2590), 5), ValueVerdict::Refused,
+         "5 is not 0 or 1: this parameter is a switch (0 disable, 1 enable)"},
+        {CheckValue(info(2654), 2), ValueVerdict::Refused, "2 is not 0 or 1"},
+        {CheckValue(info(2591), 1.5), ValueVerdict::Refused,
+         "1.5 is not one of this parameter's choices: 0 No ebrake, 1 Ebrake-switch, 2 "
+         "Ebrake-throttle"},
+        // The debug panel's run-mode ring has choices the DEBUG page's ring lacks.
+        {CheckValue(info(2651), 2), ValueVerdict::Fine, ""},
+        {CheckValue(info(2651), 4), ValueVerdict::Refused, "4 is not one of"},
+        {CheckValue(info(2629), 400), ValueVerdict::Refused, "outside this parameter's range"},
+        {CheckValue(info(2609), 11), ValueVerdict::Refused, "does not fit this register"},
+        // A file's raw values, held to the same rows.
+        {CheckSavedValue(info(2629), 1000), ValueVerdict::Refused,
+         "1000 is outside this parameter's range: 0 to 359"},
+        {CheckSavedValue(info(2635), 77), ValueVerdict::Refused, "77 is not one of"},
+        {CheckSavedValue(info(2609), 23592), ValueVerdict::Fine, ""},
+        {CheckSavedValue(info(2609), -3000), ValueVerdict::Unusual,
+         "-0.46 V is outside the usual 0–5 V for Throttle max volt"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(c.check.verdict, c.verdict);
+        EXPECT_NE(c.check.why.find(c.why), std::string::npos) << c.check.why;
+    }
+    EXPECT_EQ(CheckValue(info(2609), 3.2).raw, 20970);
+}
+
+// Every parameter has a usual range, within what its register can hold, and it holds the
+// register's own start value's kind: a switch 0-1, a ring its choices.
+TEST(ValueCheck, EveryParameterHasAUsualRange) {
+    fillDataItemTables();
+    for (const RegisterInfo &info : ParameterCatalogue()) {
+        SCOPED_TRACE(info.address);
+        const PlausibleRange *usual = PlausibleRangeOf(info.address);
+        ASSERT_NE(usual, nullptr);
+        EXPECT_LE(usual->low, usual->high);
+        EXPECT_STRNE(usual->why, "");
+        double lo = info.display(-32768), hi = info.display(32767);
+        EXPECT_GE(usual->low, std::min(lo, hi) - 1e-9);
+        EXPECT_LE(usual->high, std::max(lo, hi) + 1e-9);
+        EXPECT_TRUE(CheckValue(info, usual->low).sendable()) << CheckValue(info, usual->low).why;
+        EXPECT_TRUE(CheckValue(info, usual->high).sendable()) << CheckValue(info, usual->high).why;
+    }
 }
 
 } // namespace

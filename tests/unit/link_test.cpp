@@ -266,6 +266,48 @@ TEST_F(LinkOnTheLine, QueuedRequestsInOrderWithTheirOutcomes) {
     EXPECT_EQ(o->text, "not sent: the port is not open");
 }
 
+// The fields the decoder does not look at (a read's byte count, a write's echo) are held to
+// the request where the tools set the rules: their own requests, and fast live data. A
+// reply that disagrees is spoiled there and nothing of it stored; the system's own poll in
+// its own rhythm takes it as specified, and the journal says what disagreed.
+TEST_F(LinkOnTheLine, RepliesHeldToTheirRequestsWhereTheToolsSetTheRules) {
+    controller.answer = [](const Bytes &request) -> Bytes {
+        if (request[1] == 6) // the echo of another value
+            return writeRequest(request[2] << 8 | request[3], 1234);
+        std::vector<int> words(request[5], 7);
+        return readReply(words, 2 * request[5] + 2);
+    };
+    RequestTicket read = link.submit(LinkRequest::read(2608, 6));
+    RequestTicket write = link.submit(LinkRequest::write(2590, 1));
+    run(3000, false);
+    struct Expect {
+        RequestTicket ticket;
+        const char *text;
+    };
+    for (const Expect &e :
+         {Expect{read, "the answer was spoiled (byte count differs from the registers asked for)"},
+          Expect{write, "the answer was spoiled (write echo differs from the request)"}}) {
+        std::optional<RequestOutcome> o = link.takeOutcome(e.ticket);
+        ASSERT_TRUE(o) << e.text;
+        EXPECT_EQ(o->reason, OutcomeReason::Spoiled);
+        EXPECT_EQ(o->text, e.text);
+    }
+    EXPECT_EQ(dataItem4[0].value, 0) << "nothing of a spoiled reply is stored";
+    EXPECT_EQ(dataItemOR[0].value, 7) << "the system's own poll takes it as specified";
+    JournalEntry reply;
+    ASSERT_TRUE(JournalLatest(JournalEvent::Reply, &reply));
+    EXPECT_EQ(reply.result, UNPACK_READ_STORED);
+    EXPECT_EQ(reply.disagrees, REPLY_BYTE_COUNT_WRONG);
+
+    reset();
+    SetFastLiveData(true);
+    dataItemOR[0].value = 0;
+    run(500, false);
+    SetFastLiveData(false);
+    EXPECT_EQ(dataItemOR[0].value, 0) << "with fast live data the poll is held to it too";
+    EXPECT_GT(JournalCountersNow().disagreeing, 3u);
+}
+
 // A write still waiting when the port is lost is dropped and named: after the adapter is
 // back (perhaps on another controller) nothing goes out that was not pressed since. A
 // write pressed before any port was ever opened still goes out once one is.

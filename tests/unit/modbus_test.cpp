@@ -131,6 +131,9 @@ struct DecodeCase {
     std::function<void()> prepare = [] {};
     std::function<void()> check = [] {};
     int length = -1; // bytes received; -1 = the whole response
+    // What ReplyFieldsCheck finds of the fields the decoder does not hold to the request
+    // (a read's byte count, a write echo's address and value, an exception's CRC).
+    int fields = 0;
 };
 
 class Decoder : public HeadlessSystem {
@@ -170,7 +173,32 @@ TEST_F(Decoder, TableOfCases) {
              }
          }},
         {"a wrong byte count is still accepted by its CRC", readRequest(2568, 7),
-         readReply(ramp(7), 0x00), 1, [] {}, [] { EXPECT_EQ(dataItem2[6].value, 106); }},
+         readReply(ramp(7), 0x00), 1, [] {}, [] { EXPECT_EQ(dataItem2[6].value, 106); }, -1,
+         REPLY_BYTE_COUNT_WRONG},
+        {.name = "a byte count of 2n + 2, the length and CRC right",
+         .request = readRequest(2748, 26),
+         .response = readReply(ramp(26), 54),
+         .expected = 1,
+         .fields = REPLY_BYTE_COUNT_WRONG},
+        {.name = "a write echo naming another register",
+         .request = writeRequest(2609, 19660),
+         .response = writeRequest(2610, 19660),
+         .expected = -4,
+         .fields = REPLY_ECHO_DIFFERS},
+        {.name = "a write echo with another value",
+         .request = writeRequest(2609, 19660),
+         .response = writeRequest(2609, 1),
+         .expected = -4,
+         .fields = REPLY_ECHO_DIFFERS},
+        {.name = "the password echoed as another value",
+         .request = writeRequest(5185, 0x5D00),
+         .response = writeRequest(5185, 0x5D01),
+         .expected = 0,
+         .fields = REPLY_ECHO_DIFFERS},
+        {.name = "a read reply to a write request",
+         .request = writeRequest(2609, 19660),
+         .response = readReply(ramp(1)),
+         .expected = -2},
         {"words are signed 16-bit", readRequest(2608, 6),
          readReply({0x8000, 0x7FFF, 0xFFFF, 0xFFFE, 0x012C, 0}), 1, [] {},
          [] {
@@ -188,7 +216,14 @@ TEST_F(Decoder, TableOfCases) {
          }(),
          -1},
         {"exception 1", readRequest(2748, 26), withCrc({0x01, 0x83, 0x01}), -5},
-        {"exception 2, whatever follows", readRequest(2748, 26), {0x01, 0x83, 0x02, 0xAA}, -6},
+        {"exception 2, whatever follows",
+         readRequest(2748, 26),
+         {0x01, 0x83, 0x02, 0xAA},
+         -6,
+         [] {},
+         [] {},
+         -1,
+         UNPACK_BAD_CRC},
         {"exception 3", writeRequest(2609, 5), withCrc({0x01, 0x86, 0x03}), -7},
         {"exception 4", readRequest(2748, 26), withCrc({0x01, 0x83, 0x04}), -8},
         {"unknown exception code", readRequest(2748, 26), withCrc({0x01, 0x83, 0x07}), -2},
@@ -239,6 +274,8 @@ TEST_F(Decoder, TableOfCases) {
         int length = c.length >= 0 ? c.length : static_cast<int>(c.response.size());
         bool storesNothing = c.expected != 1;
         double before = allValuesSum();
+        EXPECT_EQ(ReplyFieldsCheck(TheLink().modbus_rx_buffer, length, TheLink().modbus_tx_buffer),
+                  c.fields);
         EXPECT_EQ(modbus_unpackage(TheLink().modbus_rx_buffer, length, TheLink().modbus_tx_buffer),
                   c.expected);
         if (storesNothing) {
@@ -280,6 +317,10 @@ TEST_F(Decoder, RandomFramesStayInBounds) {
         }
         std::copy(response.begin(), response.end(), TheLink().modbus_rx_buffer);
         std::copy(request.begin(), request.end(), TheLink().modbus_tx_buffer);
+        int fields =
+            ReplyFieldsCheck(TheLink().modbus_rx_buffer, length, TheLink().modbus_tx_buffer);
+        ASSERT_TRUE(fields == 0 || fields == UNPACK_BAD_CRC || fields == REPLY_BYTE_COUNT_WRONG ||
+                    fields == REPLY_ECHO_DIFFERS);
         int result =
             modbus_unpackage(TheLink().modbus_rx_buffer, length, TheLink().modbus_tx_buffer);
         ASSERT_GE(result, -9);

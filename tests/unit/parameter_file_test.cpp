@@ -16,7 +16,9 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -109,6 +111,9 @@ TEST_F(ParameterFiles, BadFilesAreRefusedWithTheirReason) {
          "{\"format\": \"qentool-parameters\", \"version\": 1, \"version\": 1, "
          "\"registers\": []}",
          "the key \"version\" appears twice"},
+        {"an escape JSON has not: the reader would have to guess",
+         file("{\"address\": 2560, \"r\\x61w\": 5}"),
+         "\"\\x\" at line 2, column 36 is not an escape JSON has"},
         {"a register listed twice",
          file(entry("2609", "1") + "," + entry("2550", "2") + "," + entry("2609", "3")),
          "register 2609 (Throttle max volt) is listed twice (entries 1 and 3)"},
@@ -151,6 +156,16 @@ TEST_F(ParameterFiles, BadFilesAreRefusedWithTheirReason) {
         &error))
         << error;
     EXPECT_EQ(read.registers.size(), 2u);
+    // A "value" that says something else than its "raw" is read, raw counting, and said.
+    EXPECT_TRUE(ReadParameterFile(
+        write("edited.json",
+              file("{\"address\": 2550, \"raw\": 60, \"value\": 61}," + entry("2551", "30"))),
+        &read, &error))
+        << error;
+    EXPECT_EQ(read.registers[0].raw, 60);
+    ASSERT_EQ(read.warnings.size(), 1u);
+    EXPECT_EQ(read.warnings[0], "register 2550 (Over volt): \"value\" 61 disagrees with \"raw\" 60 "
+                                "(60.00 V); \"raw\" is what counts");
 }
 
 // A save goes to a regular file only: a new one, one already there, or the one a link
@@ -194,6 +209,67 @@ TEST_F(ParameterFiles, SavedOnlyToARegularFile) {
     EXPECT_TRUE(ReadParameterFile(path("old.json"), &read, &error)) << error;
     EXPECT_FALSE(WriteParameterFile(path("fifo"), "port", &error));
     EXPECT_TRUE(QFileInfo(QString::fromStdString(path("fifo"))).exists()); // left as it was
+}
+
+// A save that cannot finish (the disk full, or as here a limit on the size of this
+// process's files) leaves the old file exactly as it was, says why, and leaves nothing else
+// behind: no half file, no temporary one.
+TEST_F(ParameterFiles, ASaveThatCannotFinishLeavesTheOldFile) {
+    std::string error;
+    ASSERT_TRUE(WriteParameterFile(path("good.json"), "port", &error)) << error;
+    QFile good(QString::fromStdString(path("good.json")));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    QByteArray before = good.readAll();
+    good.close();
+    ASSERT_GT(before.size(), 8192);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit unlimited{};
+    getrlimit(RLIMIT_FSIZE, &unlimited);
+    for (rlim_t room : {rlim_t{0}, rlim_t{8192}}) {
+        SCOPED_TRACE(room);
+        rlimit small{room, unlimited.rlim_max}; // the soft limit only: it is raised again
+        setrlimit(RLIMIT_FSIZE, &small);
+        bool savedOver = WriteParameterFile(path("good.json"), "other port", &error);
+        std::string overError = error;
+        bool savedNew = WriteParameterFile(path("new.json"), "other port", &error);
+        setrlimit(RLIMIT_FSIZE, &unlimited);
+        EXPECT_FALSE(savedOver);
+        EXPECT_NE(overError.find("the file would grow past the largest file this program may "
+                                 "write; the old file is as it was"),
+                  std::string::npos)
+            << overError;
+        EXPECT_FALSE(savedNew);
+        EXPECT_NE(error.find("; nothing was saved"), std::string::npos) << error;
+        ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+        EXPECT_EQ(good.readAll(), before);
+        good.close();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"good.json"});
+    }
+}
+
+// A file written a line at a time (a recording) always ends on its last whole line: the
+// line the disk cannot take whole is taken off again.
+TEST_F(ParameterFiles, ALineFileEndsOnItsLastWholeLine) {
+    std::string line(100, 'x'), error;
+    LineFile file;
+    ASSERT_TRUE(file.create(path("rows.csv"), "header", &error)) << error;
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit unlimited{};
+    getrlimit(RLIMIT_FSIZE, &unlimited);
+    rlimit small{1000, unlimited.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+    int appended = 0;
+    while (appended < 100 && file.append(line, &error))
+        ++appended;
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+    EXPECT_EQ(appended, 9); // 7 + 9 x 101 bytes fit in 1000, the tenth line does not
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_NE(error.find("the file would grow past the largest file"), std::string::npos) << error;
+    QFile rows(QString::fromStdString(path("rows.csv")));
+    ASSERT_TRUE(rows.open(QIODevice::ReadOnly));
+    QByteArray text = rows.readAll();
+    EXPECT_EQ(text.size(), 7 + 9 * 101);
+    EXPECT_TRUE(text.endsWith('\n'));
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 
 namespace {
@@ -105,6 +107,31 @@ TEST_F(RecordingReader, RefusesOtherFilesNamingTheFirstLineItCannotRead) {
         Recording recording;
         std::string error;
         EXPECT_FALSE(ReadRecording(write(c.text), &recording, &error));
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+}
+
+// What is not a regular file is refused at once: a device is never read until memory runs
+// out, a FIFO never waited on.
+TEST_F(RecordingReader, ReadsRegularFilesOnly) {
+    std::string fifo = dir.filePath("fifo.csv").toStdString();
+    std::string zeros = dir.filePath("zeros.csv").toStdString();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", QString::fromStdString(zeros)));
+    const struct {
+        std::string path;
+        const char *says;
+    } cases[] = {
+        {fifo, "is a FIFO (named pipe), not a recording"},
+        {"/dev/zero", "is a device, not a recording"},
+        {zeros, "is a device, not a recording"},
+        {dir.path().toStdString(), "is a directory, not a recording"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        Recording recording;
+        std::string error;
+        EXPECT_FALSE(ReadRecording(c.path, &recording, &error));
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
 }

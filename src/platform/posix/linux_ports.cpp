@@ -10,6 +10,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -50,6 +51,16 @@ struct Found {
 };
 
 } // namespace
+
+std::string DeviceClass(const std::string &path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISCHR(info.st_mode))
+        return {};
+    std::string node = "/sys/dev/char/" + std::to_string(major(info.st_rdev)) + ":" +
+                       std::to_string(minor(info.st_rdev)) + "/subsystem";
+    std::string subsystem = CanonicalDevicePath(node);
+    return subsystem.empty() ? std::string() : baseName(subsystem);
+}
 
 std::string CanonicalDevicePath(const std::string &path) {
     char buffer[PATH_MAX];

@@ -16,6 +16,10 @@ std::string CanonicalDevicePath(const std::string &device);
 // when plugged in again), or "" when it has none.
 std::string StableDeviceName(const std::string &device);
 
+// The kernel's class of a character device ("tty", "mem", "input", ...) as sysfs gives it,
+// or "" where sysfs says nothing (pseudo-terminals) or path is no character device.
+std::string DeviceClass(const std::string &path);
+
 // Another process that has the device open.
 struct DeviceHolder {
     int pid = 0;
