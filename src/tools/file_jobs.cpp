@@ -12,6 +12,8 @@ int readFile(const std::string &path, ParameterFile *file) {
     std::string error;
     if (!ReadParameterFile(path, file, &error))
         return Fail(EXIT_USAGE, error);
+    for (const std::string &warning : file->warnings)
+        Say("Note: " + path + ": " + warning);
     return 0;
 }
 
