@@ -89,6 +89,8 @@ int main(int argc, char *argv[]) {
             putenv(platform);
             fonts = std::make_unique<QGuiApplication>(argc, argv);
         }
+        // The jobs speak the language the window would (the register labels, the report).
+        UseEnglish(EnglishChosen(RememberedLanguage()));
         status = RunCommandLineJob(options);
     } else {
         InstallTools(tools);

@@ -39,6 +39,7 @@
     <message><source>测试给定电压VD</source><comment>NUMERIC_SET_12</comment><translation>Test set-point voltage VD</translation></message>
     <message><source>测试给定电压VD</source><comment>NUMERIC_SET_13</comment><translation>Test set-point voltage VQ</translation></message>
     <message><source>测试给定电角度</source><comment>NUMERIC_SET_14</comment><translation>Test set-point electrical angle</translation></message>
+    <message><source>控制器限流开放</source><comment>TAB3_BINARYSWITCH_8</comment><translation>Controller current-limit release</translation></message>
     <message><source>力矩指令</source><comment>NUMERIC_QUERY_4</comment><translation>Torque command</translation></message>
     <message><source>输出口状态</source><comment>TABLE_3</comment><translation>Output status</translation></message>
 </context>

@@ -2,6 +2,7 @@
 
 #include "engine/refresh.h"
 #include "registers/scaling.h"
+#include "tools/language.h"
 #include "ui/bindings.h"
 #include "ui/descriptions.h"
 #include "ui/panels.h"
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 namespace {
 
@@ -27,10 +29,30 @@ RegisterInfo describe(DataItem &item, int table, int record, const CtrlDesc *des
     info.record = record;
     info.item = &item;
     info.integer = integer;
-    if (desc)
-        info.label = trimmed(desc->label);
+    if (desc) {
+        info.originalLabel = trimmed(desc->label);
+        info.englishLabel = trimmed(EnglishText(desc->label, desc->name));
+        info.label = EnglishInUse() ? info.englishLabel : info.originalLabel;
+        for (const RingItem &item : desc->items)
+            info.choices.push_back({ShownText(item.text, desc->name), item.value});
+        if (desc->kind == CtrlKind::BinarySwitch)
+            info.choices = {{ShownText(desc->offText, desc->name), 0},
+                            {ShownText(desc->onText, desc->name), 1}};
+    }
     info.unit = std::move(unit);
     return info;
+}
+
+// Labels several registers share (two rows of the debug panel as written) carry their
+// address, so every listing tells them apart.
+std::vector<RegisterInfo> toldApart(std::vector<RegisterInfo> all) {
+    std::map<std::string, int> sharing;
+    for (const RegisterInfo &info : all)
+        ++sharing[info.label];
+    for (RegisterInfo &info : all)
+        if (!info.label.empty() && sharing[info.label] > 1)
+            info.label += " (" + std::to_string(info.address) + ")";
+    return all;
 }
 
 } // namespace
@@ -50,6 +72,17 @@ std::string RegisterInfo::valueText(double rawValue) const {
     else
         std::snprintf(text, sizeof text, "%.2f", display(rawValue));
     return text;
+}
+
+std::string RegisterInfo::meaning(double rawValue) const {
+    for (const RingItem &choice : choices)
+        if (choice.value == TruncatedInt(rawValue)) {
+            // The status rings' texts begin with their number ("24:system runing"): said once.
+            std::string number = std::to_string(choice.value) + ":";
+            return choice.text.rfind(number, 0) == 0 ? choice.text.substr(number.size())
+                                                     : choice.text;
+        }
+    return {};
 }
 
 std::string RegisterInfo::displayText(double rawValue) const {
@@ -75,7 +108,7 @@ std::vector<RegisterInfo> ParameterCatalogue() {
                                    b.form == Form::Integer));
         }
     }
-    return all;
+    return toldApart(std::move(all));
 }
 
 std::vector<RegisterInfo> LiveCatalogue() {
@@ -85,7 +118,7 @@ std::vector<RegisterInfo> LiveCatalogue() {
         bool integer = desc && desc->kind != CtrlKind::Numeric;
         all.push_back(describe(dataItemOR[i], 0, i, desc, MainWindowUnit(queryItemID[i]), integer));
     }
-    return all;
+    return toldApart(std::move(all));
 }
 
 bool FindParameter(int address, RegisterInfo *info) {
@@ -120,9 +153,15 @@ bool FindRegister(const std::string &name, bool parametersOnly, RegisterInfo *in
     long address = std::strtol(name.c_str(), &end, 10);
     bool number = !name.empty() && end && *end == '\0';
     std::vector<RegisterInfo> found;
+    auto named = [&](const RegisterInfo &candidate) {
+        for (const std::string *label :
+             {&candidate.label, &candidate.originalLabel, &candidate.englishLabel})
+            if (!label->empty() && folded(*label) == folded(name))
+                return true;
+        return false;
+    };
     for (const RegisterInfo &candidate : all)
-        if (number ? candidate.address == address
-                   : !candidate.label.empty() && folded(candidate.label) == folded(name))
+        if (number ? candidate.address == address : named(candidate))
             found.push_back(candidate);
     if (found.size() == 1) {
         *info = found[0];

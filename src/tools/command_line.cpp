@@ -11,10 +11,24 @@
 #include "tools/jobs.h"
 #include "tools/port_finder.h"
 #include "tools/transfers.h"
+#include "tools/words.h"
 
 #include <cstdio>
 
 namespace {
+
+// The opening's words are the window's ("open the port again"): here it is the command
+// that is run again, and its advice follows on the same line.
+std::string asForTheCommandLine(std::string text) {
+    for (const char *window : {"open the port again", "opening the port again"}) {
+        size_t at = text.find(window);
+        if (at != std::string::npos)
+            text.replace(at, std::string(window).size(), "run the command again");
+    }
+    for (size_t at = text.find("\n\n"); at != std::string::npos; at = text.find("\n\n"))
+        text.replace(at, 2, " ");
+    return text;
+}
 
 // Opens the job's port, as "Configure" opens it; 0, or the failure's status.
 int openPort(const std::string &device) {
@@ -28,7 +42,7 @@ int openPort(const std::string &device) {
         }
     PortOpening opening = OpenPort(settings);
     if (!opening.ok())
-        return Fail(EXIT_NO_PORT, "cannot open the port: " + opening.text); // it names it
+        return Fail(EXIT_NO_PORT, "cannot open the port: " + asForTheCommandLine(opening.text));
     NoteJobPortOpened();
     return 0;
 }
@@ -61,7 +75,7 @@ int findJob(const AppOptions &o) {
     std::string found = FirstAnsweringDevice(results);
     if (found.empty())
         return Fail(EXIT_NO_PORT, "no controller answered on any of the " +
-                                      std::to_string(results.size()) + " ports tried");
+                                      Plural(results.size(), "port") + " tried");
     Say("The controller answers on " + found);
     return 0;
 }
@@ -82,8 +96,8 @@ std::string findPort(const AppOptions &o, int *status) {
     }
     std::string tried;
     for (const ProbeResult &r : results)
-        tried += "\n  " + resultLine(r);
-    *status = Fail(EXIT_NO_PORT, "--port auto: no controller answered; tried:" +
+        tried += (tried.empty() ? " " : "; ") + resultLine(r);
+    *status = Fail(EXIT_NO_PORT, "--port auto: no controller answered; tried" +
                                      (tried.empty() ? std::string(" no port") : tried));
     return {};
 }
@@ -152,7 +166,7 @@ int WaitForController(const std::string &device, bool readings) {
             return Fail(EXIT_NO_ANSWER, "the port was lost: " + lost);
         if (MonotonicClockMs() - start > CONTROLLER_ANSWERS_WITHIN_MS)
             return Fail(EXIT_NO_ANSWER, "the controller on " + device +
-                                            " does not answer within 10 s (" + why + ")");
+                                            " does not answer within 10 s: " + LowerFirst(why));
         JobPause(50);
     }
     return 0;

@@ -16,11 +16,6 @@ FactoryRestoreGuard::FactoryRestoreGuard(QWidget *parent, std::function<std::str
     : parent_(parent), portText_(std::move(portText)), said_(std::move(said)) {
     timer_.setInterval(100);
     connect(&timer_, &QTimer::timeout, this, [this] { step(); });
-    SetWriteGuard([this](int table, int record, double raw) { return allows(table, record, raw); });
-}
-
-FactoryRestoreGuard::~FactoryRestoreGuard() {
-    SetWriteGuard(nullptr);
 }
 
 bool FactoryRestoreGuard::allows(int table, int record, double raw) {

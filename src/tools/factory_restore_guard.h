@@ -20,10 +20,12 @@ class FactoryRestoreGuard : public QObject {
     // status bar's words ("Restore factory settings: not sent, ...").
     FactoryRestoreGuard(QWidget *parent, std::function<std::string()> portText,
                         std::function<void(const std::string &)> said);
-    ~FactoryRestoreGuard() override;
+
+    // Asked before an "OK" writes (tools/write_guards.h): false holds a factory restore
+    // back while the snapshot is kept and the question asked; it then goes or not.
+    bool allows(int table, int record, double raw);
 
   private:
-    bool allows(int table, int record, double raw);
     void step();
     void finish(bool send, const std::string &text);
 

@@ -4,6 +4,7 @@
 #include "tools/safe_files.h"
 #include "tools/table_cell.h"
 #include "tools/wall_clock.h"
+#include "tools/words.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -92,10 +93,10 @@ void FaultHistoryWindow::refresh() {
     }
     events_->resizeColumnsToContents();
     counts_->resizeColumnsToContents();
-    summary_->setText(QString("Since qentool started: %1 changes, %2 faults seen, %3 active now.")
-                          .arg(history_.events().size())
-                          .arg(seen)
-                          .arg(active));
+    summary_->setText(QString::fromStdString(
+        "Since qentool started: " + Plural(history_.events().size(), "change") + ", " +
+        Plural(static_cast<size_t>(seen), "fault") + " seen, " + std::to_string(active) +
+        " active now."));
 }
 
 void FaultHistoryWindow::save() {

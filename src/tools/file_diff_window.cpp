@@ -1,5 +1,7 @@
 #include "tools/file_diff_window.h"
 
+#include "tools/words.h"
+
 #include "platform/qt_view.h"
 #include "tools/file_diff.h"
 #include "tools/table_cell.h"
@@ -72,9 +74,8 @@ void FileDiffWindow::compare(const std::string &first, const std::string &second
         }
         summary_->setText(differences.empty()
                               ? "The two files hold the same values."
-                              : qs(std::to_string(differences.size()) + " register" +
-                                   (differences.size() == 1 ? "" : "s") +
-                                   " differ (those in one file only last)."));
+                              : qs(PluralWithVerb(differences.size(), "register", "differs") +
+                                   " (those in one file only last)."));
     }
     summary_->setAccessibleName(summary_->text());
     table_->resizeColumnsToContents();

@@ -4,6 +4,7 @@
 #include "tools/job_context.h"
 #include "tools/parameter_report.h"
 #include "tools/safe_files.h"
+#include "tools/words.h"
 
 namespace {
 
@@ -30,8 +31,7 @@ int DiffJob(const AppOptions &o) {
     for (const FileDifference &d : differences)
         Say((d.first && d.second ? "differs: " : "in one file only: ") + DifferenceLine(d));
     Say(differences.empty() ? "The two files hold the same values"
-                            : std::to_string(differences.size()) + " register" +
-                                  (differences.size() == 1 ? "" : "s") + " differ");
+                            : PluralWithVerb(differences.size(), "register", "differs"));
     return differences.empty() ? 0 : EXIT_DIFFERENT;
 }
 
@@ -68,9 +68,6 @@ int ReportJob(const AppOptions &o, const std::string &port) {
     std::string error;
     if (!WriteParameterReport(o.file, source, reference, &error))
         return Fail(EXIT_SAVE_FAILED, "cannot write the report: " + error);
-    Say("Wrote the report of " + source.what + " to " + o.file +
-        (reference.path.empty() ? ""
-                                : " (" + std::to_string(ReportDifferences(source, reference)) +
-                                      " registers differ from " + reference.path + ")"));
+    Say(ReportWritten(o.file, source, reference));
     return 0;
 }

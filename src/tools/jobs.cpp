@@ -215,8 +215,8 @@ int CompareJob(JobContext &job) {
     std::string missing = MissingText(job.file);
     if (!missing.empty())
         Say("Not compared: " + missing);
-    Say(std::to_string(differ) + " of " + std::to_string(rows.size()) + " parameters differ from " +
-        job.options.file);
+    Say(std::to_string(differ) + " of " + std::to_string(rows.size()) + " parameters " +
+        (differ == 1 ? "differs" : "differ") + " from " + job.options.file);
     return differ ? EXIT_DIFFERENT : 0;
 }
 
@@ -318,8 +318,9 @@ int GetJob(JobContext &job) {
     if (int status = readTableOf(info))
         return status;
     double raw = info.item->value;
-    Say(std::to_string(info.address) + " " + info.label + " = " + info.displayText(raw) + " (raw " +
-        rawText(raw) + ")");
+    std::string meaning = info.meaning(raw); // a ring's or a switch's words for it
+    Say(std::to_string(info.address) + " " + info.label + " = " + info.displayText(raw) +
+        (meaning.empty() ? "" : ": " + meaning) + " (raw " + rawText(raw) + ")");
     return 0;
 }
 

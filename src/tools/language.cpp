@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTranslator>
 
+#include <atomic>
 #include <cstdlib>
 
 namespace {
@@ -19,8 +20,44 @@ bool startsWith(const QString &text, const char *prefix) {
 }
 
 const char *const kSettingKey = "language";
+const char *const kEnglishTexts = ":/i18n/qentool_en.qm";
+const char *const kContext = "qentool"; // the context every panel text is translated in
+
+std::atomic<bool> englishInUse{false};
+
+// The English texts, loaded once, read by any thread (a QTranslator only reads once loaded).
+const QTranslator *englishTexts() {
+    static QTranslator *loaded = [] {
+        auto *t = new QTranslator;
+        if (!t->load(kEnglishTexts)) {
+            delete t;
+            return static_cast<QTranslator *>(nullptr);
+        }
+        return t;
+    }();
+    return loaded;
+}
 
 } // namespace
+
+void UseEnglish(bool english) {
+    englishInUse = english;
+}
+
+bool EnglishInUse() {
+    return englishInUse;
+}
+
+std::string EnglishText(const std::string &text, const std::string &controlName) {
+    const QTranslator *english = englishTexts();
+    QString translated =
+        english ? english->translate(kContext, text.c_str(), controlName.c_str()) : QString();
+    return translated.isEmpty() ? text : translated.toStdString();
+}
+
+std::string ShownText(const std::string &text, const std::string &controlName) {
+    return EnglishInUse() ? EnglishText(text, controlName) : text;
+}
 
 bool EnvironmentAsksForEnglish(const char *language, const char *lcAll, const char *lcMessages,
                                const char *lang) {
@@ -69,10 +106,11 @@ bool InstallLanguage(bool english, std::string *error) {
         delete translator;
         translator = nullptr;
     }
+    UseEnglish(english);
     if (!english)
         return true;
     auto *loaded = new QTranslator;
-    if (!loaded->load(":/i18n/qentool_en.qm")) {
+    if (!loaded->load(kEnglishTexts)) {
         delete loaded;
         if (error)
             *error = "the English texts are missing from this build; the panels stay as written";

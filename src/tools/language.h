@@ -22,4 +22,15 @@ bool EnglishChosen(LanguageChoice choice);
 
 // Installs the English translation in the running application when `english`; the panels
 // built afterwards show it. Returns false (and says why in *error) when it cannot be loaded.
+// The tools' own texts (register labels, the report, the plots) follow it.
 bool InstallLanguage(bool english, std::string *error);
+
+// The tools' texts in English (or as written), where no panel is built (the jobs).
+void UseEnglish(bool english);
+// Whether the tools' texts are in English now.
+bool EnglishInUse();
+// A panel's text in English (told apart by its control's name, as the panels' are), or the
+// text as written where the translation has none.
+std::string EnglishText(const std::string &text, const std::string &controlName);
+// The text in the language in use: EnglishText when English is in use, else as written.
+std::string ShownText(const std::string &text, const std::string &controlName);

@@ -4,6 +4,7 @@
 #include "protocol/results.h"
 #include "registers/scaling.h"
 #include "tools/catalogue.h"
+#include "tools/words.h"
 #include "ui/fault_list.h"
 
 #include <cmath>
@@ -77,10 +78,8 @@ LinkState DescribeLink(const LinkFacts &f) {
         break;
     }
     // How many requests went unanswered since the opening, when any did.
-    std::string unanswered = c.timeOutsSinceOpening == 0
-                                 ? ""
-                                 : " (" + std::to_string(c.timeOutsSinceOpening) +
-                                       (c.timeOutsSinceOpening == 1 ? " time-out)" : " time-outs)");
+    std::string unanswered =
+        c.timeOutsSinceOpening == 0 ? "" : " · " + Plural(c.timeOutsSinceOpening, "time-out");
     if (!f.passwordAccepted) {
         if (c.timeOutsSinceOpening == 0)
             return {"Waiting for the controller to accept the password", false};
@@ -173,7 +172,9 @@ std::string WriteReport::pending(bool portOpen) {
     }
     if (count == 0)
         return {};
-    std::string what = portOpen ? "the controller" : "the port to open";
-    return std::to_string(count) + (count == 1 ? " write waits for " : " writes wait for ") + what +
-           ": " + first;
+    // Only a write pressed before any port was opened waits for one (once a port has been
+    // open, a write pressed without it is refused instead).
+    std::string what = portOpen ? "the controller" : "a port to be opened (COMMUNICATION)";
+    return PluralWithVerb(static_cast<size_t>(count), "write", "waits") + " for " + what + ": " +
+           first;
 }

@@ -63,9 +63,9 @@ class WriteReport {
     }
     // Another word on the writes ("Restore factory settings: not sent (cancelled) ...").
     void note(const std::string &text) { text_ = text; }
-    // Writes still waiting, and for what: "1 write waits for the port to open: Over volt =
-    // 2.00"; "" when none waits. Writes dropped as the port went are named: "not sent: the
-    // port was lost — Over volt = 59.00 V".
+    // Writes still waiting, and for what: "1 write waits for a port to be opened
+    // (COMMUNICATION): Over volt = 2.00"; "" when none waits. Writes dropped as the port went are
+    // named: "not sent: the port was lost — Over volt = 59.00 V".
     std::string pending(bool portOpen);
 
   private:

@@ -1,5 +1,10 @@
 #include "tools/live_plots_window.h"
 
+#include "tools/elided_label.h"
+#include "tools/plot_value_list.h"
+
+#include <QGraphicsLayout>
+
 #include "platform/qt_view.h"
 #include "platform/runtime.h"
 #include "registers/live_records.h"
@@ -41,7 +46,7 @@ namespace {
 constexpr int TICK_MS = 100; // the fastest the charts are drawn again
 constexpr int CHART_MARGIN = 4;
 constexpr double PACE_PIXELS = 4;
-constexpr int CHART_HEIGHT = 110;    // at least: all six and their times fit 760 pixels
+constexpr int CHART_HEIGHT = 56;     // at least: all six and their times fit at scale 2
 constexpr double LABEL_SPACING = 22; // pixels between the value labels, at least
 
 // Live-table records on each chart (records 1-11 of the live data).
@@ -116,8 +121,10 @@ LivePlotsWindow::LivePlotsWindow(QWidget *parent, const Recording *recording)
     }
 
     auto *controls = new QHBoxLayout;
-    controls->addWidget(new QLabel("Window:"));
+    auto *spanLabel = new QLabel("&Window:");
+    controls->addWidget(spanLabel);
     span_ = new QComboBox;
+    spanLabel->setBuddy(span_);
     span_->setObjectName("PLOT_SPAN");
     span_->setAccessibleName("Time window");
     for (const Span &s : spans)
@@ -125,15 +132,15 @@ LivePlotsWindow::LivePlotsWindow(QWidget *parent, const Recording *recording)
     if (replay_)
         span_->addItem("whole recording");
     controls->addWidget(span_);
-    pause_ = new QPushButton("Pause");
+    pause_ = new QPushButton("&Pause");
     pause_->setObjectName("PLOT_PAUSE");
     pause_->setCheckable(true);
     pause_->setVisible(!replay_); // a recording does not move
     controls->addWidget(pause_);
-    auto *save = new QPushButton("Save as PNG…");
+    auto *save = new QPushButton("Save as P&NG…");
     save->setObjectName("PLOT_SAVE");
     controls->addWidget(save);
-    auto *exportCsv = new QPushButton("Export CSV…");
+    auto *exportCsv = new QPushButton("E&xport CSV…");
     exportCsv->setObjectName("PLOT_EXPORT");
     exportCsv->setToolTip("Every reading of the values plotted, over the time shown");
     controls->addWidget(exportCsv);
@@ -142,16 +149,12 @@ LivePlotsWindow::LivePlotsWindow(QWidget *parent, const Recording *recording)
     note_->setWordWrap(true); // a long note takes a second line, never the screen's width
     controls->addWidget(note_, 1);
 
-    readout_ = new QLabel(cursorHint);
-    readout_->setObjectName("PLOT_CURSOR");
-    readout_->setAccessibleName("Values at the cursor");
-    readout_->setWordWrap(true);
-    readout_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // One line, whatever the width: the values at the cursor stand in the list beside
+    // their names; this line has the time and the fault words (its accessible name has all).
+    readout_ = new ElidedLabel(this, "PLOT_CURSOR", 120);
+    readout_->setWholeText(cursorHint);
 
-    choice_ = new QListWidget;
-    choice_->setObjectName("PLOT_VALUES");
-    choice_->setAccessibleName("Values to plot");
-    choice_->setMaximumWidth(230);
+    choice_ = new PlotValueList;
 
     charts_ = new QWidget;
     charts_->setObjectName("PLOT_CHARTS");
@@ -213,6 +216,9 @@ void LivePlotsWindow::addPlot(const QString &title, const QString &unit,
     // The legend beside the chart: the height goes to the values, so all six charts and
     // their time axis fit a window without scrolling.
     plot.chart->legend()->setAlignment(Qt::AlignRight);
+    // On screen the list of values is the legend (with each colour): a chart keeps its
+    // whole height at any scale. The saved picture shows the legends.
+    plot.chart->legend()->hide();
     plot.chart->setMargins(QMargins(CHART_MARGIN, 0, CHART_MARGIN, 0));
     size_t index = plots_.size();
     connect(plot.chart, &QChart::plotAreaChanged, this, [this, index] {
@@ -249,11 +255,7 @@ void LivePlotsWindow::addPlot(const QString &title, const QString &unit,
         QString name = QString::fromStdString(live_.at(records[i]).label);
         added.traces.push_back(trace);
         addRun(added, added.traces.back(), name, traceColours[i % 4]);
-        auto *item = new QListWidgetItem(name, choice_);
-        item->setToolTip("On the chart \"" + title + "\"");
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Checked);
-        item->setData(Qt::UserRole, records[i]);
+        choice_->addValue(name, records[i], traceColours[i % 4], title);
     }
     added.view = new QChartView(added.chart);
     added.view->setObjectName("PLOT_" + title.toUpper().replace(' ', '_'));
@@ -409,7 +411,7 @@ void LivePlotsWindow::drawTimeGrid(Plot &plot, long long fromMs, long long toMs)
 std::vector<bool> LivePlotsWindow::chosenRecords() const {
     std::vector<bool> chosen(DATAITEM_OR_NUM, false);
     for (int i = 0; i < choice_->count(); ++i)
-        chosen[choice_->item(i)->data(Qt::UserRole).toInt()] =
+        chosen[PlotValueList::recordOf(choice_->item(i))] =
             choice_->item(i)->checkState() == Qt::Checked;
     return chosen;
 }
@@ -436,8 +438,12 @@ void LivePlotsWindow::fitValueAxis(Plot &plot, double low, double high) {
     double height = plot.chart->plotArea().height();
     bool resized = std::fabs(height - plot.fittedHeight) > 8;
     plot.fittedHeight = height;
-    if (plot.fixedRange) { // hall positions 0 to 7: every second one, or every fourth
-        plot.y->setTickInterval(height / 4 >= LABEL_SPACING ? 2 : 4);
+    double labelRoom = std::max<double>(LABEL_SPACING, plot.y->labelsFont().pointSizeF() * 2.2);
+    int labels = static_cast<int>(height / labelRoom);
+    if (plot.fixedRange) { // hall positions 0 to 8: every second one, every fourth, or ends
+        plot.y->setTickInterval(labels >= 5 ? 2 : 4);
+        plot.y->setTickType(labels >= 3 ? QValueAxis::TicksDynamic : QValueAxis::TicksFixed);
+        plot.y->setTickCount(2);
         return;
     }
     // A value that barely moves is drawn flat, not its last digit's noise blown up.
@@ -453,8 +459,9 @@ void LivePlotsWindow::fitValueAxis(Plot &plot, double low, double high) {
     if (!outside && !lost && !resized)
         return;
     double pad = (high - low) * 0.1;
-    // Round steps, as many as the chart's height has room for.
-    int room = std::clamp(static_cast<int>(height / LABEL_SPACING), 2, 8);
+    // Round steps, as many as the chart's height has room for: each label gets its share
+    // of the height, and one given less than its text's height is cut to "…".
+    int room = std::clamp(labels - 1, 2, 8);
     double step = 0, bottom = 0, top = 0;
     // Rounded out to whole steps the range may take a step or two more: fewer, then.
     for (int most = room; most >= 1; --most) {
@@ -465,9 +472,14 @@ void LivePlotsWindow::fitValueAxis(Plot &plot, double low, double high) {
             break;
     }
     plot.y->setRange(bottom, top);
-    plot.y->setTickType(QValueAxis::TicksDynamic);
-    plot.y->setTickAnchor(0);
-    plot.y->setTickInterval(step);
+    if (labels < 3) { // a short chart: its two ends labelled, nothing between
+        plot.y->setTickType(QValueAxis::TicksFixed);
+        plot.y->setTickCount(2);
+    } else {
+        plot.y->setTickType(QValueAxis::TicksDynamic);
+        plot.y->setTickAnchor(0);
+        plot.y->setTickInterval(step);
+    }
     plot.y->setLabelFormat(QString("%.%1f").arg(DecimalsFor(step)));
     plot.ranged = true;
 }
@@ -579,7 +591,8 @@ void LivePlotsWindow::showCursor() {
         plot.cursor->setVisible(there);
     }
     if (!there) {
-        readout_->setText(cursorHint);
+        readout_->setWholeText(cursorHint);
+        choice_->clearCursorValues();
         return;
     }
     long long now = nowMs();
@@ -588,12 +601,16 @@ void LivePlotsWindow::showCursor() {
     std::vector<bool> chosen = chosenRecords();
     const LiveReading *reading = history_.nearest(at, CURSOR_REACH_MS);
     for (const Plot &plot : plots_)
-        for (const Trace &trace : plot.traces)
-            if (chosen[trace.record] && reading) {
-                const RegisterInfo &info = live_.at(trace.record);
-                values << QString::fromStdString(info.label + " " +
-                                                 info.displayText(reading->words[trace.record]));
-            }
+        for (const Trace &trace : plot.traces) {
+            const RegisterInfo &info = live_.at(trace.record);
+            QString value =
+                reading ? QString::fromStdString(info.displayText(reading->words[trace.record]))
+                        : QString();
+            choice_->setCursorValue(trace.record, chosen[trace.record] ? value : QString());
+            if (chosen[trace.record] && reading)
+                values << QString::fromStdString(info.label) + " " + value;
+        }
+    QString faultLine;
     if (reading) { // and the fault words, which no chart shows
         int faults[FAULT_WORD_COUNT];
         QStringList words;
@@ -601,12 +618,15 @@ void LivePlotsWindow::showCursor() {
             faults[i] = reading->words[LIVE_FAULT_WORD_1 + i];
             words << "0x" + QString("%1").arg(faults[i] & 0xFFFF, 4, 16, QChar('0')).toUpper();
         }
-        values << "fault words " + words.join(" ") + " — " +
-                      QString::fromStdString(FaultSummary(faults));
+        faultLine =
+            "fault words " + words.join(" ") + " — " + QString::fromStdString(FaultSummary(faults));
+        values << faultLine;
     }
     QString time = WallClockOf(at).toString("HH:mm:ss.zzz");
-    readout_->setText(reading ? time + "   " + values.join(" · ")
-                              : time + "   no reading at this moment");
+    readout_->setWholeText(
+        (reading ? time + "   " + faultLine : time + "   no reading at this moment").toStdString());
+    readout_->setAccessibleName(reading ? time + "   " + values.join(" · ")
+                                        : time + "   no reading at this moment");
 }
 
 bool LivePlotsWindow::eventFilter(QObject *watched, QEvent *event) {
@@ -703,7 +723,16 @@ void LivePlotsWindow::saveAsPng() {
                     start.toString("yyyy-MM-dd HH:mm:ss") + " to " +
                     end.toString(start.date() == end.date() ? "HH:mm:ss" : "yyyy-MM-dd HH:mm:ss") +
                     " (" + QString::fromStdString(DurationText(to - from)) + ")";
+    // The picture names what it shows: the charts' legends, for the grab only.
+    auto legends = [this](bool shown) {
+        for (Plot &plot : plots_) {
+            plot.chart->legend()->setVisible(shown);
+            plot.chart->layout()->activate();
+        }
+    };
+    legends(true);
     QPixmap charts = charts_->grab();
+    legends(false);
     QFont font = this->font();
     font.setBold(true);
     int strip = QFontMetrics(font).height() * 2;

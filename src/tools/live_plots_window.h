@@ -20,6 +20,8 @@
 
 #include <vector>
 
+class ElidedLabel;
+class PlotValueList;
 class QChart;
 class QChartView;
 class QComboBox;
@@ -105,9 +107,9 @@ class LivePlotsWindow : public ToolWindow {
     QScrollArea *scroll_ = nullptr;
     QComboBox *span_ = nullptr;
     QPushButton *pause_ = nullptr;
-    QListWidget *choice_ = nullptr;
+    PlotValueList *choice_ = nullptr;
     QLabel *note_ = nullptr;
-    QLabel *readout_ = nullptr;
+    ElidedLabel *readout_ = nullptr;
     QSlider *slider_ = nullptr; // a recording's: where the view ends, in tenths of a second
     bool replay_ = false;
     long long recordingStartMs_ = 0; // a recording's first and last reading

@@ -160,7 +160,7 @@ QByteArray ParameterFileBytes(const std::string &port) {
         QJsonObject entry;
         entry["address"] = info.address;
         entry["table"] = info.table;
-        entry["label"] = qs(info.label);
+        entry["label"] = qs(info.originalLabel); // the file's words are the panel's own
         entry["raw"] = static_cast<int>(raw);
         entry["value"] = std::round(info.display(raw) * 10000.0) / 10000.0;
         entry["unit"] = qs(info.unit);

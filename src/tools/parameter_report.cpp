@@ -3,6 +3,8 @@
 #include "qentool_version.h"
 #include "tools/catalogue.h"
 #include "tools/safe_files.h"
+#include "tools/value_check.h"
+#include "tools/words.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -40,7 +42,10 @@ bool differs(const std::optional<int> &a, const std::optional<int> &b) {
 QString valueCells(const RegisterInfo &info, const std::optional<int> &raw) {
     if (!raw)
         return "<td colspan=3><i>not in the file</i></td>";
-    return "<td align=right>" + escaped(info.valueText(*raw)) + "</td><td>" + escaped(info.unit) +
+    // A ring's or a switch's value with its words: "1 Ebrake-switch".
+    std::string meaning = info.meaning(*raw);
+    std::string value = info.valueText(*raw) + (meaning.empty() ? "" : " " + meaning);
+    return "<td align=right>" + escaped(value) + "</td><td>" + escaped(info.unit) +
            "</td><td align=right>" + QString::number(*raw) + "</td>";
 }
 
@@ -58,8 +63,8 @@ QString differencesSection(const ReportSource &source, const ReportReference &re
     int count = ReportDifferences(source, reference);
     if (count == 0)
         return html + "<p>None: every register both hold has the same value.</p>";
-    html += "<p>" + QString::number(count) + " register" + (count == 1 ? "" : "s") +
-            " differ (highlighted on their pages too).</p>";
+    html += "<p>" + escaped(PluralWithVerb(static_cast<size_t>(count), "register", "differs")) +
+            " (highlighted on their pages too).</p>";
     html += tableStart(
         {"Page", "Register", "Label", "Value", "Unit", "Raw", "Reference", "Unit", "Raw"});
     for (const RegisterInfo &info : ParameterCatalogue()) {
@@ -77,7 +82,7 @@ QString differencesSection(const ReportSource &source, const ReportReference &re
 
 QString pageSection(int table, const ReportSource &source, const std::map<int, int> &against) {
     QString html = QString("<h2>%1</h2>").arg(PageName(table));
-    html += tableStart({"Register", "Label", "Value", "Unit", "Raw"});
+    html += tableStart({"Register", "Label", "Value", "Unit", "Raw", "Usual"});
     for (const RegisterInfo &info : ParameterCatalogue()) {
         if (info.table != table)
             continue;
@@ -86,7 +91,7 @@ QString pageSection(int table, const ReportSource &source, const std::map<int, i
         html += QString("<tr%1><td>%2</td><td>%3</td>")
                     .arg(highlighted ? QString(" bgcolor=") + DIFFERS_COLOUR : QString(),
                          QString::number(info.address), escaped(info.label)) +
-                valueCells(info, here) + "</tr>";
+                valueCells(info, here) + "<td>" + escaped(UsualRangeText(info)) + "</td></tr>";
     }
     return html + "</table>";
 }
@@ -110,6 +115,16 @@ QString reportHtml(const ReportSource &source, const ReportReference &reference)
 }
 
 } // namespace
+
+std::string ReportWritten(const std::string &path, const ReportSource &source,
+                          const ReportReference &reference) {
+    std::string text = "Wrote the report of " + source.what + " to " + path;
+    if (reference.path.empty())
+        return text;
+    size_t differ = static_cast<size_t>(ReportDifferences(source, reference));
+    return text + " (" + PluralWithVerb(differ, "register", "differs") + " from " + reference.path +
+           ")";
+}
 
 ReportSource ControllerReportSource(const std::string &port) {
     ReportSource source{"the controller on " + port, {}};

@@ -27,6 +27,10 @@ ReportSource FileReportSource(const std::string &path, const ParameterFile &file
 // How many registers differ from the reference (both holding them).
 int ReportDifferences(const ReportSource &source, const ReportReference &reference);
 
+// "Wrote the report of the controller on ... to r.pdf (1 register differs from a.json)".
+std::string ReportWritten(const std::string &path, const ReportSource &source,
+                          const ReportReference &reference);
+
 // Writes the PDF at path, whole or not at all; false with the reason.
 bool WriteParameterReport(const std::string &path, const ReportSource &source,
                           const ReportReference &reference, std::string *error);

@@ -227,10 +227,7 @@ void ParameterWindow::tablesRead() {
         std::string error;
         if (!WriteParameterReport(path_, source, reference, &error))
             return say("No report: " + error, true);
-        return say("Wrote the report of " + source.what + " to " + path_ +
-                   (against_.empty() ? ""
-                                     : " (" + std::to_string(ReportDifferences(source, reference)) +
-                                           " registers differ from " + against_ + ")"));
+        return say(ReportWritten(path_, source, reference));
     }
     rows_ = CompareWithController(file_);
     fillTable();
@@ -238,7 +235,7 @@ void ParameterWindow::tablesRead() {
     for (const ComparedRegister &r : rows_)
         differ += r.differs;
     std::string summary = std::to_string(differ) + " of " + std::to_string(rows_.size()) +
-                          " parameters differ from the file";
+                          " parameters " + (differ == 1 ? "differs" : "differ") + " from the file";
     std::string missing = MissingText(file_);
     if (!missing.empty()) // a file may hold some of the parameters only
         summary += "; " + missing + " (left as they are)";

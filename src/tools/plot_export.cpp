@@ -5,8 +5,9 @@ std::string PlotDataCsv(const PlotHistory &history, const std::vector<RegisterIn
     const std::string sep(1, format.separator);
     std::string text = std::string(CSV_BYTE_ORDER_MARK) + "time";
     for (const RegisterInfo &info : values)
-        text += sep + CsvField(info.label + " (" + (info.unit.empty() ? "raw" : info.unit) + ")",
-                               format.separator);
+        text += sep +
+                CsvField(info.originalLabel + " (" + (info.unit.empty() ? "raw" : info.unit) + ")",
+                         format.separator);
     text += "\n";
     for (const LiveReading &reading : history.readings(fromMs, toMs)) {
         text += CsvLocalTime(reading.timeMs);

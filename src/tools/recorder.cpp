@@ -39,7 +39,9 @@ std::vector<std::string> Recorder::columns() {
     std::vector<std::string> names = {"time", "ms since start"};
     for (const RegisterInfo &info : LiveCatalogue())
         if (!IsLiveBitWord(info.record))
-            names.push_back(info.label + " (" + (info.unit.empty() ? "raw" : info.unit) + ")");
+            // The panel's own words: a recording reads back whatever language made it.
+            names.push_back(info.originalLabel + " (" + (info.unit.empty() ? "raw" : info.unit) +
+                            ")");
     // The bit words after the values, named apart (the fault list has three).
     for (const char *word : {"Input status (hex)", "Output status (hex)", "Fault word 1 (hex)",
                              "Fault word 2 (hex)", "Fault word 3 (hex)"})

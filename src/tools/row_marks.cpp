@@ -2,6 +2,7 @@
 
 #include "platform/qt_view.h"
 #include "platform/userint.h"
+#include "platform/view_backend.h"
 #include "registers/scaling.h"
 #include "tools/catalogue.h"
 #include "ui/descriptions.h"
@@ -95,8 +96,19 @@ void RowMarks::show(Mark &mark, State state, const std::string &text) {
 
 void RowMarks::refused(int table, int record, const std::string &why) {
     for (Mark &mark : marks_)
-        if (mark.table == table && mark.record == record)
+        if (mark.table == table && mark.record == record) {
             show(mark, State::NotSent, "Not sent: " + why);
+            // The entry it refused is no new edit: only a change made after it is.
+            mark.userEditsSeen = userEdits(mark);
+        }
+}
+
+// How often the user has changed the field on screen.
+unsigned long long RowMarks::userEdits(const Mark &mark) const {
+    platform::ControlState state;
+    return platform::GetControlState(mark.field.pageHandle(), mark.field.control, &state)
+               ? state.userEdits
+               : 0;
 }
 
 // The field shows something else than the record holds (as the page would draw it).
@@ -169,12 +181,19 @@ void RowMarks::tick() {
             if (mark.state != State::Waiting)
                 show(mark, State::Waiting, "Waiting to be sent");
             mark.differing = 0;
+            mark.userEditsSeen = userEdits(mark);
             continue;
         }
         // An edit shows once the field has differed from the record for two ticks in a
         // row (a reply being drawn makes them differ for a moment); it goes when they agree
         // again (the entry sent and read back, or replaced by the next read).
+        // Only what the user changed is an edit: a field the program drew differently (its
+        // start value before the first read) is none.
+        unsigned long long edits = userEdits(mark);
         bool differs = item.refreshFlag == 0 && fieldDiffers(mark);
+        if (!differs)
+            mark.userEditsSeen = edits;
+        differs = differs && edits > mark.userEditsSeen;
         mark.differing = differs ? mark.differing + 1 : 0;
         if (mark.differing >= 2 && mark.state != State::Edited)
             show(mark, State::Edited, "Edited, not sent: press OK to write it");

@@ -35,11 +35,14 @@ class RowMarks {
         QLabel *label = nullptr;
         State state = State::None;
         std::string text;
-        int differing = 0; // ticks the field has differed from the record
+        int differing = 0;                    // ticks the field has differed from the record
+        unsigned long long userEditsSeen = 0; // the user's changes of the field, as of when it
+                                              // last agreed with the record
     };
     void show(Mark &mark, State state, const std::string &text);
     void follow(const WriteEvent &event);
     bool fieldDiffers(const Mark &mark) const;
+    unsigned long long userEdits(const Mark &mark) const;
 
     std::vector<Mark> marks_;
     WriteTracker writes_;

@@ -1,6 +1,7 @@
 #include "tools/snapshot_window.h"
 
 #include "tools/snapshots.h"
+#include "tools/words.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -37,8 +38,9 @@ SnapshotWindow::SnapshotWindow(QWidget *parent, std::function<void(const std::st
     trouble_->hide();
     table_ = new QTableWidget(0, Columns, this);
     table_->setObjectName("SNAPSHOT_TABLE");
-    table_->setHorizontalHeaderLabels(
-        {"Saved", "Port", "Registers", "Differ from the controller now"});
+    table_->setHorizontalHeaderLabels({"Saved", "Port", "Registers", "Differ now"});
+    table_->horizontalHeaderItem(Differ)->setToolTip(
+        "How many registers differ from what the controller holds now (read afresh)");
     table_->verticalHeader()->hide();
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -68,6 +70,8 @@ SnapshotWindow::SnapshotWindow(QWidget *parent, std::function<void(const std::st
         if (!chosen().empty())
             restore_(chosen());
     });
+    timer_.setInterval(100);
+    connect(&timer_, &QTimer::timeout, this, [this] { step(); });
     connect(table_, &QTableWidget::itemSelectionChanged, this, [this] {
         compareButton_->setEnabled(!chosen().empty());
         restoreButton_->setEnabled(!chosen().empty());
@@ -86,6 +90,28 @@ std::string SnapshotWindow::chosen() const {
 }
 
 void SnapshotWindow::refresh() {
+    std::string why;
+    if (!ControllerAnswers(&why)) {
+        timer_.stop();
+        return list("not known: the controller does not answer (" + LowerFirst(why) + ")");
+    }
+    // Counted against what the controller holds now, not what was last read.
+    read_.start();
+    timer_.start();
+    list("reading the controller …");
+}
+
+void SnapshotWindow::step() {
+    if (!read_.poll())
+        return;
+    timer_.stop();
+    list(read_.ok() ? "" : "not known: " + read_.failure());
+}
+
+// The snapshots, each with how many registers differ from the tables, or differNote while
+// that is not known.
+void SnapshotWindow::list(const std::string &differNote) {
+    std::string selected = chosen();
     std::vector<SnapshotInfo> list = ListSnapshots();
     folder_->setText(QString::fromStdString(std::to_string(list.size()) + " snapshots in " +
                                             SnapshotFolder() + " (the newest " +
@@ -96,11 +122,17 @@ void SnapshotWindow::refresh() {
         table_->setItem(row, Saved, cell(s.saved.empty() ? "(unreadable)" : s.saved, s.path));
         table_->setItem(row, Port, cell(s.port, s.path));
         table_->setItem(row, Registers, cell(std::to_string(s.registers), s.path));
-        table_->setItem(row, Differ, cell(s.differ < 0 ? "-" : std::to_string(s.differ), s.path));
+        std::string differ = !differNote.empty() ? "…"
+                             : s.differ < 0      ? "-"
+                                                 : std::to_string(s.differ);
+        table_->setItem(row, Differ, cell(differ, s.path));
+        table_->item(row, Differ)->setToolTip(QString::fromStdString(differNote));
+        if (s.path == selected)
+            table_->selectRow(row);
     }
     table_->resizeColumnsToContents();
     fitToContents(QSize(760, 480));
-    if (!list.empty())
+    if (!list.empty() && chosen().empty())
         table_->selectRow(0);
     compareButton_->setEnabled(!chosen().empty());
     restoreButton_->setEnabled(!chosen().empty());

@@ -5,6 +5,9 @@
 #pragma once
 
 #include "tools/tool_window.h"
+#include "tools/transfers.h"
+
+#include <QTimer>
 
 #include <functional>
 #include <string>
@@ -18,13 +21,16 @@ class SnapshotWindow : public ToolWindow {
     // compare, restore: what Compare and Restore do with the chosen snapshot's path.
     SnapshotWindow(QWidget *parent, std::function<void(const std::string &)> compare,
                    std::function<void(const std::string &)> restore);
-    // Lists them again (the controller's values may have changed).
+    // Lists them again, and reads the controller's six tables afresh (when it answers) to
+    // count what differs from it now.
     void refresh();
     // What went wrong with the last automatic snapshot, "" if nothing.
     void setTrouble(const std::string &text);
 
   private:
     std::string chosen() const;
+    void list(const std::string &differNote);
+    void step();
 
     std::function<void(const std::string &)> compare_, restore_;
     QLabel *folder_;
@@ -32,4 +38,6 @@ class SnapshotWindow : public ToolWindow {
     QTableWidget *table_;
     QPushButton *compareButton_;
     QPushButton *restoreButton_;
+    TableRead read_;
+    QTimer timer_;
 };

@@ -1,71 +1,8 @@
 #include "tools/status_bar.h"
 
+#include "tools/elided_label.h"
+
 #include <QEvent>
-#include <QLabel>
-#include <QResizeEvent>
-
-// A one-line text that shortens itself with "…" when its room is short (and only then),
-// and shows it whole in its tooltip. Its accessible name is its whole text.
-class ElidedLabel : public QLabel {
-  public:
-    ElidedLabel(QWidget *parent, const char *name, int minimumWidth) : QLabel(parent) {
-        setObjectName(name);
-        setMinimumWidth(minimumWidth);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        setTextFormat(Qt::PlainText);
-    }
-    void setWholeText(const std::string &text) {
-        QString q = QString::fromStdString(text);
-        if (q == whole_)
-            return;
-        whole_ = q;
-        setAccessibleName(q);
-        updateGeometry();
-        fit();
-    }
-    const QString &wholeText() const { return whole_; }
-    // The text's colour (invalid: the palette's own) and weight.
-    void setLook(const QColor &color, bool bold) {
-        QString style = color.isValid() ? "color: " + color.name() + ";" : QString();
-        if (style != styleSheet())
-            setStyleSheet(style);
-        if (font().bold() != bold) {
-            QFont f = font();
-            f.setBold(bold);
-            setFont(f); // measured with the font it is drawn in
-            updateGeometry();
-            fit();
-        }
-    }
-    QSize sizeHint() const override {
-        QMargins m = contentsMargins();
-        return QSize(fontMetrics().horizontalAdvance(whole_) + 2 * margin() + m.left() + m.right() +
-                         SLACK,
-                     QLabel::sizeHint().height());
-    }
-    QSize minimumSizeHint() const override {
-        return QSize(minimumWidth(), QLabel::minimumSizeHint().height());
-    }
-
-  protected:
-    void resizeEvent(QResizeEvent *event) override {
-        QLabel::resizeEvent(event);
-        fit();
-    }
-
-  private:
-    static constexpr int SLACK = 8; // rounding in the text's measure, the style's padding
-
-    void fit() {
-        int room = contentsRect().width() - 2 * margin() - SLACK / 2;
-        QString shown = fontMetrics().elidedText(whole_, Qt::ElideRight, room);
-        if (shown != text())
-            setText(shown);
-        setToolTip(shown == whole_ ? QString() : whole_);
-    }
-
-    QString whole_;
-};
 
 StatusBar::StatusBar(QWidget *parent) : QStatusBar(parent) {
     setObjectName("STATUS_BAR");
@@ -73,6 +10,7 @@ StatusBar::StatusBar(QWidget *parent) : QStatusBar(parent) {
     setAccessibleName("Status");
     port_ = new ElidedLabel(this, "STATUS_PORT", 80);
     link_ = new ElidedLabel(this, "STATUS_LINK", 120);
+    link_->setNeverCut(true); // the link's state is the one part never cut short
     faults_ = new ElidedLabel(this, "STATUS_FAULTS", 80);
     write_ = new ElidedLabel(this, "STATUS_WRITE", 80);
     recording_ = new ElidedLabel(this, "STATUS_RECORDING", 80);
@@ -111,7 +49,11 @@ void StatusBar::setLastWrite(const std::string &text) {
     write_->setWholeText(text);
 }
 
-void StatusBar::setRecording(const std::string &text) {
+void StatusBar::setRecording(const std::string &text, Recording state) {
+    recording_->setLook(state == Recording::Going     ? QColor(0xb0, 0x00, 0x00)
+                        : state == Recording::Stopped ? QColor(0xa0, 0x40, 0x00)
+                                                      : QColor(),
+                        state != Recording::Done);
     recording_->setWholeText(text);
     recording_->setVisible(!text.empty());
 }

@@ -20,8 +20,10 @@ class StatusBar : public QStatusBar {
     void setLink(const std::string &text, bool live);
     void setFaults(const std::string &text, bool current);
     void setLastWrite(const std::string &text);
-    // "Recording ride.csv: 120 rows"; "" hides it.
-    void setRecording(const std::string &text);
+    // "Recording ride.csv: 120 rows" (going: red and bold); what was recorded once it stops
+    // (in the usual colour; a stop that was not asked for in orange); "" hides it.
+    enum class Recording { Going, Done, Stopped };
+    void setRecording(const std::string &text, Recording state = Recording::Going);
     std::function<void()> onFaultsClicked;
 
   protected:

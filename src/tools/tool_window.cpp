@@ -1,6 +1,7 @@
 #include "tools/tool_window.h"
 
 #include "platform/placement.h"
+#include "platform/qt_view.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -14,6 +15,8 @@ ToolWindow::ToolWindow(QWidget *parent, const char *name, const char *title, Qt:
     setObjectName(name);
     setWindowTitle(title);
     setAccessibleName(title);
+    // Esc and the buttons' letters act here, not in the window this one belongs to.
+    KeepKeysInWindow(this, true);
 }
 
 void ToolWindow::setDefaultButton(QPushButton *button) {

@@ -19,6 +19,7 @@
 #include "tools/language.h"
 #include "tools/link_status.h"
 #include "tools/live_plots_window.h"
+#include "tools/panel_status_line.h"
 #include "tools/parameter_window.h"
 #include "tools/port_memory.h"
 #include "tools/reconnect.h"
@@ -29,6 +30,7 @@
 #include "tools/stale_marking.h"
 #include "tools/status_bar.h"
 #include "tools/traffic_monitor_window.h"
+#include "tools/write_guards.h"
 #include "ui/entry_check.h"
 #include "ui/panels.h"
 
@@ -71,6 +73,10 @@ class Tools : public QObject {
         statusBar_ = new StatusBar(main);
         if (auto *layout = qobject_cast<QBoxLayout *>(main->layout()))
             layout->addWidget(statusBar_);
+        // The panels that may cover the status bar have their own line.
+        for (int panel : {panel_set, panel_debug})
+            if (QWidget *widget = PanelWidget(panel))
+                panelLines_.push_back(new PanelStatusLine(widget));
         statusBar_->onFaultsClicked = [this] {
             showFirstFault();
             faultWindow_->refresh();
@@ -97,6 +103,10 @@ class Tools : public QObject {
                 writes_.note(text);
                 statusBar_->setLastWrite(text);
             });
+        writeGuards_ = std::make_unique<WriteGuards>(
+            main, factoryGuard_.get(), [](int table, int record, const std::string &why) {
+                TellEntryRefused(table, record, why);
+            });
         rowMarks_ = std::make_unique<RowMarks>();
         SetEntryRefusedHandler([this](int table, int record, const std::string &why) {
             rowMarks_->refused(table, record, why);
@@ -117,6 +127,7 @@ class Tools : public QObject {
     ~Tools() override {
         SetEntryRefusedHandler(nullptr);
         recorder_.stop();
+        writeGuards_.reset();
         factoryGuard_.reset();
         delete snapshotWindow_;
         delete faultWindow_;
@@ -172,6 +183,10 @@ class Tools : public QObject {
         statusBar_->setLink(view_.link, state.live);
         statusBar_->setFaults(view_.faults, state.live);
         statusBar_->setLastWrite(view_.lastWrite);
+        for (PanelStatusLine *line : panelLines_) {
+            line->setLink(view_.link, state.live);
+            line->setLastWrite(view_.lastWrite);
+        }
         if (linkStatus_->isVisible())
             linkStatus_->refresh();
         record();
@@ -223,7 +238,8 @@ class Tools : public QObject {
         if (!recorder_.update(&error)) {
             // It has stopped on its last whole row: what it kept is said, and why it stopped.
             recordAction_->setText("Recor&d live data…");
-            statusBar_->setRecording("Recording stopped: " + recorder_.summary() + " kept");
+            statusBar_->setRecording("Recording stopped: " + recorder_.summary() + " kept",
+                                     StatusBar::Recording::Stopped);
             QMessageBox::warning(PanelWidget(panelMain), "Record live data",
                                  QString::fromStdString(error + "\n\n" + recorder_.summary() +
                                                         " are kept, ending on a whole row."));
@@ -258,7 +274,8 @@ class Tools : public QObject {
             QMessageBox::warning(PanelWidget(panelMain), "Record live data",
                                  QString::fromStdString(error));
         recordAction_->setText("Recor&d live data…");
-        statusBar_->setRecording(was ? "Recorded " + recorder_.summary() : "");
+        statusBar_->setRecording(was ? "Recorded " + recorder_.summary() : "",
+                                 StatusBar::Recording::Done);
         if (was)
             QTimer::singleShot(30000, statusBar_, [this] {
                 if (!recorder_.recording())
@@ -403,6 +420,7 @@ class Tools : public QObject {
     }
 
     StatusBar *statusBar_ = nullptr;
+    std::vector<PanelStatusLine *> panelLines_; // owned by their panels
     LinkStatusWindow *linkStatus_ = nullptr;
     ParameterWindow *parameters_ = nullptr;
     QMenu *menu_ = nullptr;
@@ -418,6 +436,7 @@ class Tools : public QObject {
     WriteReport writes_;
     std::unique_ptr<RowMarks> rowMarks_;
     std::unique_ptr<FactoryRestoreGuard> factoryGuard_;
+    std::unique_ptr<WriteGuards> writeGuards_;
     SnapshotKeeper snapshots_;
     FaultHistory faultHistory_;
     FaultHistoryWindow *faultWindow_ = nullptr;

@@ -11,6 +11,12 @@ std::string PluralWithVerb(size_t count, const std::string &noun, const std::str
     return Plural(count, noun) + " " + (count == 1 ? verb : many);
 }
 
+std::string LowerFirst(std::string text) {
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
 std::string Trimmed(const std::string &text) {
     size_t first = text.find_first_not_of(" \t");
     if (first == std::string::npos)

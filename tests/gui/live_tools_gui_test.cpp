@@ -88,14 +88,17 @@ TEST_F(LiveToolWindows, PlotsMoveWithFastLiveDataAndShowGaps) {
         EXPECT_LE(runs.back().back().x(), x->max());
         EXPECT_GT(runs.back().back().x(), x->max() - 1.0); // the newest reading at the right edge
 
-        // Readable: units on the value axes, a legend naming each trace.
+        // Readable: units on the value axes, and the list beside the charts as their legend,
+        // naming each trace with its colour (the charts keep their height for the values).
         auto *y = static_cast<QValueAxis *>(currents->axes(Qt::Vertical).front());
         EXPECT_EQ(y->titleText(), "A");
         EXPECT_DOUBLE_EQ(x->max() - x->min(), 30);
         QStringList legend;
-        for (QLegendMarker *marker : currents->legend()->markers())
-            if (marker->isVisible())
-                legend << marker->label();
+        auto *listed = plots->findChild<QListWidget *>("PLOT_VALUES");
+        for (int i = 0; i < listed->count(); ++i)
+            if (listed->item(i)->toolTip().contains("\"Currents\"") &&
+                !listed->item(i)->icon().isNull())
+                legend << listed->item(i)->text();
         EXPECT_EQ(legend.size(), 4);
         EXPECT_TRUE(legend.contains("Weaken current fbk"));
         SaveScreenshot(plots, "live_plots");
@@ -190,7 +193,9 @@ TEST_F(LiveToolWindows, PlotsShareOneTimeAxisAndAreReadZoomedAndExported) {
         QMouseEvent move(QEvent::MouseMove, middle, speed->viewport()->mapToGlobal(middle),
                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(speed->viewport(), &move);
-        QString readout = plots->findChild<QLabel *>("PLOT_CURSOR")->text();
+        // The whole readout, values with it (the line on screen shows the time and fault words;
+        // the values stand in the list beside their names).
+        QString readout = plots->findChild<QLabel *>("PLOT_CURSOR")->accessibleName();
         EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3} ").match(readout).hasMatch())
             << readout.toStdString();
         EXPECT_TRUE(readout.contains("Battery voltage ")) << readout.toStdString();

@@ -60,7 +60,7 @@ TEST_F(ToolsTest, StatusBarTellsEachStateOfTheLink) {
         shoot("status_waiting_for_password");
         // Its first time-out is told at once, counted.
         EXPECT_TRUE(waitForLink("No answer for ")) << status().link;
-        EXPECT_NE(status().link.find("(1 time-out)"), std::string::npos) << status().link;
+        EXPECT_NE(status().link.find(" · 1 time-out"), std::string::npos) << status().link;
 
         // It answers: live, nothing greyed, the pages read.
         sim->setFault(qensim::Fault::None);

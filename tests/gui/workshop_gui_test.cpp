@@ -177,8 +177,7 @@ TEST_F(WorkshopWindows, SnapshotsKeptAndAFactoryRestoreAsksFirst) {
             SaveScreenshot(list, "snapshots");
             list->findChild<QPushButton *>("SNAPSHOT_COMPARE")->click();
             EXPECT_TRUE(statusStartsWith("") && window() && window()->isVisible());
-            EXPECT_TRUE(SpinUntil(
-                [] { return statusText().contains("parameters differ from the file"); }, 15000))
+            EXPECT_TRUE(SpinUntil([] { return statusText().contains("parameters differ"); }, 15000))
                 << statusText().toStdString();
             clickQuit();
         },

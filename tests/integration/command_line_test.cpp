@@ -347,7 +347,7 @@ TEST_F(CommandLine, FindsTheControllerAndLeavesOtherPortsAlone) {
     EXPECT_EQ(none.status, 3) << none.output;
     EXPECT_NE(none.output.find(quiet + ": in use by "), std::string::npos) << none.output;
     EXPECT_NE(none.output.find("(pid " + std::to_string(getpid()) + ")"), std::string::npos);
-    EXPECT_NE(none.output.find("no controller answered; tried:"), std::string::npos);
+    EXPECT_NE(none.output.find("no controller answered; tried "), std::string::npos);
     EXPECT_EQ(silent.requests().size(), 4u);
 }
 

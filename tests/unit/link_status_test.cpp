@@ -40,7 +40,7 @@ TEST(LinkStatusTexts, EachStateOfTheLink) {
              c.timeOutsSinceOpening = 3; // the password is not answered either
              return c;
          }(),
-         0, "No answer for 10 s (3 time-outs)", false},
+         0, "No answer for 10 s · 3 time-outs", false},
         {PortStatus::Open, true,
          [&] {
              JournalCounters c = live;
@@ -75,7 +75,7 @@ TEST(LinkStatusTexts, EachStateOfTheLink) {
              c.timeOutsSinceOpening = 1;
              return c;
          }(),
-         0, "No answer for 4 s (1 time-out)", false},
+         0, "No answer for 4 s · 1 time-out", false},
         {PortStatus::Open, true,
          [&] {
              JournalCounters c = live;
@@ -168,10 +168,13 @@ TEST_F(WriteOutcome, AWriteWaitingForThePort) {
     dataItem1[2].value = 2;
     dataItem1[2].writeFlag = 1;
     WriteReport report;
-    EXPECT_EQ(report.pending(false), "1 write waits for the port to open: Over volt = 2.00 V");
+    EXPECT_EQ(report.pending(false),
+              "1 write waits for a port to be opened (COMMUNICATION): Over volt = 2.00 V");
     dataItem4[1].value = 19660;
     dataItem4[1].writeFlag = 1;
-    EXPECT_EQ(report.pending(false).rfind("2 writes wait for the port to open: ", 0), 0u);
+    EXPECT_EQ(
+        report.pending(false).rfind("2 writes wait for a port to be opened (COMMUNICATION): ", 0),
+        0u);
 }
 
 } // namespace

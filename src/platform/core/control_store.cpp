@@ -51,6 +51,7 @@ unsigned long long StoreUserNumber(int panel, int control, double value) {
     WithControl(panel, control, [&](Control &ctrl) {
         ctrl.state.number = std::clamp(value, ctrl.state.desc->minValue, ctrl.state.desc->maxValue);
         seq = ++ctrl.state.seq;
+        ++ctrl.state.userEdits;
         return UIE_OK;
     });
     return seq;
@@ -61,6 +62,7 @@ unsigned long long StoreUserInteger(int panel, int control, int value) {
     WithControl(panel, control, [&](Control &ctrl) {
         ctrl.state.integer = value;
         seq = ++ctrl.state.seq;
+        ++ctrl.state.userEdits;
         return UIE_OK;
     });
     return seq;

@@ -13,7 +13,8 @@ namespace platform {
 // One control's state as a view shows it.
 struct ControlState {
     const CtrlDesc *desc = nullptr;
-    unsigned long long seq = 0; // change counter: one more for every change of the control
+    unsigned long long seq = 0;       // change counter: one more for every change of the control
+    unsigned long long userEdits = 0; // changes the user made on screen (not the program)
     double number = 0.0;
     int integer = 0;
     std::string text;

@@ -59,6 +59,56 @@ class ButtonKeys : public QObject {
     }
 };
 
+// A window's own keys stay its own. A tool window passes the shortcuts its window does not
+// take on to the window it belongs to (Qt's rule for tool windows): so Esc, or Alt and a
+// letter, pressed in it would act in the window behind as well, or be taken for ambiguous
+// and only move the focus. Here the focused window's own button for the letter is pressed,
+// and Esc is kept for the window's own use.
+class WindowKeys : public QObject {
+  public:
+    WindowKeys(QWidget *window, bool ownEscape) : QObject(window), ownEscape_(ownEscape) {}
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::ShortcutOverride)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        auto *window = static_cast<QWidget *>(watched);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            if (!ownEscape_)
+                return false;
+            key->accept(); // the window's own key handling closes it
+            return true;
+        }
+        if (key->modifiers() != Qt::AltModifier || key->key() < Qt::Key_A || key->key() > Qt::Key_Z)
+            return false;
+        QAbstractButton *button = ownButton(window, QKeySequence(Qt::ALT | key->key()));
+        if (!button)
+            return false;
+        key->accept();
+        button->setFocus(Qt::ShortcutFocusReason);
+        button->animateClick();
+        return true;
+    }
+
+  private:
+    // The one button of this window (not of a window of its own within it) whose letter
+    // this is; with several (every row's "OK"), the focused row's; else none.
+    static QAbstractButton *ownButton(QWidget *window, const QKeySequence &letter) {
+        std::vector<QAbstractButton *> found;
+        for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
+            if (b->window() == window && b->isVisible() && b->isEnabled() &&
+                QKeySequence::mnemonic(b->text()) == letter)
+                found.push_back(b);
+        if (found.size() == 1)
+            return found.front();
+        QAbstractButton *row = focusedRowButton();
+        return std::find(found.begin(), found.end(), row) != found.end() ? row : nullptr;
+    }
+
+    bool ownEscape_;
+};
+
 } // namespace
 
 namespace {
@@ -114,6 +164,10 @@ void AddMenuBarKeys(QMenuBar *bar) {
         QApplication::sendEvent(target, &press);
         QApplication::sendEvent(target, &release);
     });
+}
+
+void KeepKeysInWindow(QWidget *window, bool ownEscape) {
+    window->installEventFilter(new WindowKeys(window, ownEscape));
 }
 
 void AddButtonKeys(QAbstractButton *button) {

@@ -16,6 +16,9 @@ namespace platform::qt {
 // Enter and Return press button; its shortcut letter, when other buttons share it, presses
 // the focused row's button instead of only moving the focus.
 void AddButtonKeys(QAbstractButton *button);
+// The keys pressed in window act in it, not in the window it belongs to: Alt and a letter
+// presses its own button of that letter; ownEscape keeps Esc for the window's own handling.
+void KeepKeysInWindow(QWidget *window, bool ownEscape);
 // Esc anywhere in window presses button.
 void PressOnEscape(QWidget *window, QAbstractButton *button);
 // One form row, in order: its value control and the widgets beside it. Tab goes from the

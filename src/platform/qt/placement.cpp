@@ -108,11 +108,13 @@ void ShowPlaced(QWidget *window, QWidget *parent, const QSize &wanted) {
         if (available.bottom() - below > available.height() / 2)
             available.setTop(std::max(available.top(), below));
     }
-    std::vector<QRect> buttons; // the parent's own buttons (QUIT) stay in reach
+    std::vector<QRect> buttons; // the parent's own buttons (QUIT) and menus stay in reach
     if (parent)
         for (QAbstractButton *button : parent->findChildren<QAbstractButton *>())
             if (button->isVisible() && button->window() == parent)
                 buttons.push_back(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()));
+    if (menu && menu->isVisible())
+        buttons.push_back(QRect(menu->mapToGlobal(QPoint(0, 0)), menu->size()));
     QRect placed = PlaceBeside(available, parentFrame, frameSize, others, buttons);
     window->resize(placed.size().shrunkBy(frame));
     // A window of its own is placed by the window manager; one beside another, by us.

@@ -25,6 +25,10 @@ QMenuBar *MenuBarWidget(int panel);
 // Closes the message popup on screen as its OK would, so the thread it holds goes on.
 void DismissPopup();
 
+// The keys pressed in a window of the program's own act in it, never in the window it
+// belongs to: Alt and a letter press its own button of that letter, Esc is left to it.
+void KeepKeysInWindow(QWidget *window, bool ownEscape);
+
 // Shows a window of the program's own (a tool window), brought to the front: the first
 // time beside the window it belongs to and within the screen, afterwards where it was.
 void BringUpWindow(QWidget *window);

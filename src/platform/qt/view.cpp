@@ -53,6 +53,37 @@ bool offscreen() {
 class QtView;
 QtView *theView = nullptr;
 
+// A window grows to show its controls whole when they come to want more room than it has
+// (another tab page brought to the front), as far as the screen has room; past that they
+// scroll.
+class GrowToFit : public QObject {
+  public:
+    GrowToFit(QWidget *window, QScrollArea *scroll)
+        : QObject(window), window_(window), scroll_(scroll) {}
+
+  protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::LayoutRequest && window_->isVisible())
+            QTimer::singleShot(0, window_, [this] { grow(); });
+        return false;
+    }
+
+  private:
+    void grow() {
+        QWidget *content = scroll_->widget();
+        QSize needed = content->minimumSizeHint().expandedTo(content->sizeHint());
+        QSize short_ = needed - scroll_->viewport()->size();
+        if (short_.width() <= 0 && short_.height() <= 0)
+            return;
+        window_->resize(window_->size() + short_.expandedTo(QSize(0, 0)));
+        if (!offscreen())
+            KeepOnScreen(window_);
+    }
+
+    QWidget *window_;
+    QScrollArea *scroll_;
+};
+
 // A window's close button: the window stays; the panel's own callback decides (hide, or
 // quit).
 class CloseFilter : public QObject {
@@ -102,6 +133,7 @@ class QtView : public QObject, public ViewBackend {
         root->setWindowTitle(qs(info.title));
         root->setAccessibleName(qs(info.title));
         root->installEventFilter(new CloseFilter(root, panel));
+        platform::qt::KeepKeysInWindow(root, false); // Esc, if any: its escape control
         PanelView &view = panels_[panel];
         view.root = root;
         view.window = true;
@@ -115,6 +147,7 @@ class QtView : public QObject, public ViewBackend {
         view.content = new QWidget();
         buildPanel(panel, info, view.content);
         view.scroll->setWidget(view.content);
+        view.content->installEventFilter(new GrowToFit(root, view.scroll));
         outer->addWidget(view.scroll, 1);
         if (info.menuBar)
             addMenuBar(info, root);
@@ -243,6 +276,9 @@ class QtView : public QObject, public ViewBackend {
 
     // The window's size with every control in view.
     static QSize wantedSize(const PanelView &view) {
+        // Every page polished first (their fonts and styles set): a tab page not shown yet
+        // would otherwise ask for less than it takes, and scroll sideways once shown.
+        view.content->ensurePolished();
         QSize controls = view.content->sizeHint().expandedTo(view.content->minimumSizeHint());
         view.scroll->setMinimumSize(controls);
         QSize whole = view.root->sizeHint().expandedTo(view.root->minimumSizeHint());
@@ -410,6 +446,10 @@ platform::ViewBackend *CreateQtView(int argc, char **argv) {
     }
     theView = new QtView(owned);
     return theView;
+}
+
+void KeepKeysInWindow(QWidget *window, bool ownEscape) {
+    platform::qt::KeepKeysInWindow(window, ownEscape);
 }
 
 void BringUpWindow(QWidget *window) {
