@@ -7,16 +7,20 @@
 #include <QAction>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
 
 const char *const HOME = "https://github.com/qentool/qentool";
 
-// The README, carried inside the program (its pictures stay outside).
+// The technician's manual (docs/MANUAL.md), carried inside the program with its pictures.
 class ManualWindow : public ToolWindow {
   public:
     explicit ManualWindow(QWidget *parent)
@@ -25,9 +29,11 @@ class ManualWindow : public ToolWindow {
         text_ = new QTextBrowser(this);
         text_->setObjectName("MANUAL_TEXT");
         text_->setOpenExternalLinks(true);
-        QFile readme(":/qentool/README.md");
-        if (readme.open(QIODevice::ReadOnly))
-            text_->setMarkdown(QString::fromUtf8(readme.readAll()));
+        text_->setSearchPaths({":/qentool/docs"}); // where its pictures are
+        QFile manual(":/qentool/docs/MANUAL.md");
+        if (manual.open(QIODevice::ReadOnly))
+            text_->setMarkdown(QString::fromUtf8(manual.readAll()));
+        fitPictures(560);
         layout->addWidget(text_, 1);
         auto *buttons = new QHBoxLayout;
         buttons->addStretch(1);
@@ -37,6 +43,29 @@ class ManualWindow : public ToolWindow {
     }
 
   private:
+    // The pictures at most width wide (their height in proportion), so the text reads
+    // without scrolling sideways.
+    void fitPictures(int width) {
+        QTextDocument *document = text_->document();
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+                QTextFragment fragment = it.fragment();
+                if (!fragment.charFormat().isImageFormat())
+                    continue;
+                QTextImageFormat image = fragment.charFormat().toImageFormat();
+                QImage picture(":/qentool/docs/" + image.name());
+                if (picture.isNull() || picture.width() <= width)
+                    continue;
+                image.setWidth(width);
+                image.setHeight(picture.height() * width / picture.width());
+                QTextCursor cursor(document);
+                cursor.setPosition(fragment.position());
+                cursor.setPosition(fragment.position() + fragment.length(),
+                                   QTextCursor::KeepAnchor);
+                cursor.setCharFormat(image);
+            }
+    }
+
     QTextBrowser *text_;
 };
 

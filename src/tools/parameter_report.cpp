@@ -72,10 +72,11 @@ QString differencesSection(const ReportSource &source, const ReportReference &re
         std::optional<int> there = rawOf(against, info.address);
         if (!differs(here, there))
             continue;
-        html += QString("<tr bgcolor=%1><td>%2</td><td>%3</td><td>%4</td>")
-                    .arg(DIFFERS_COLOUR, PageName(info.table), QString::number(info.address),
-                         escaped(info.label)) +
-                valueCells(info, here) + valueCells(info, there) + "</tr>";
+        html +=
+            QString("<tr bgcolor=%1><td>%2</td><td>%3</td><td style='white-space:nowrap'>%4</td>")
+                .arg(DIFFERS_COLOUR, PageName(info.table), QString::number(info.address),
+                     escaped(info.label)) +
+            valueCells(info, here) + valueCells(info, there) + "</tr>";
     }
     return html + "</table>";
 }
@@ -88,7 +89,7 @@ QString pageSection(int table, const ReportSource &source, const std::map<int, i
             continue;
         std::optional<int> here = rawOf(source.raws, info.address);
         bool highlighted = differs(here, rawOf(against, info.address));
-        html += QString("<tr%1><td>%2</td><td>%3</td>")
+        html += QString("<tr%1><td>%2</td><td style='white-space:nowrap'>%3</td>")
                     .arg(highlighted ? QString(" bgcolor=") + DIFFERS_COLOUR : QString(),
                          QString::number(info.address), escaped(info.label)) +
                 valueCells(info, here) + "<td>" + escaped(UsualRangeText(info)) + "</td></tr>";

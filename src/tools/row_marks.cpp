@@ -5,6 +5,8 @@
 #include "platform/view_backend.h"
 #include "registers/scaling.h"
 #include "tools/catalogue.h"
+#include "tools/plausible_ranges.h"
+#include "tools/value_check.h"
 #include "ui/descriptions.h"
 
 #include <QGridLayout>
@@ -48,6 +50,20 @@ QLabel *placeMark(const ControlRef &field) {
     return label;
 }
 
+// The row's usual range in its field's tooltip: "Usual: 20–100 V (why)".
+void tellUsualRange(const ControlRef &field, int table, int record) {
+    QWidget *widget = ControlWidget(field.pageHandle(), field.control);
+    const PlausibleRange *usual = nullptr;
+    std::string range;
+    for (const RegisterInfo &info : ParameterCatalogue())
+        if (info.table == table && info.record == record) {
+            usual = PlausibleRangeOf(info.address);
+            range = UsualRangeText(info);
+        }
+    if (widget && usual)
+        widget->setToolTip(QString::fromStdString("Usual: " + range + " (" + usual->why + ")"));
+}
+
 struct Look {
     const char *symbol;
     const char *colour;
@@ -70,6 +86,7 @@ RowMarks::RowMarks() {
                 mark.label = placeMark(field);
                 if (mark.label)
                     marks_.push_back(mark);
+                tellUsualRange(field, table, b.record);
             }
     }
 }

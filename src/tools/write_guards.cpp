@@ -20,8 +20,12 @@ RegisterInfo registerOf(int table, int record) {
 } // namespace
 
 std::string NoControllerForWrites() {
-    bool everOpened = JournalCountersNow().openedMs >= 0;
-    if (TheLink().comConfigure_success_flag == 1 || !everOpened)
+    JournalEntry opened, lost;
+    bool everOpened = JournalLatest(JournalEvent::PortOpened, &opened);
+    // Lost since it opened: also while the loss is being said (its message on screen).
+    bool lostSince = JournalLatest(JournalEvent::PortLost, &lost) && lost.seq > opened.seq;
+    bool open = TheLink().comConfigure_success_flag == 1 && !lostSince;
+    if (open || (!everOpened && JournalCountersNow().openedMs < 0))
         return {};
     return "no controller connected — press OK again once it answers";
 }

@@ -45,8 +45,9 @@ JobRun finish(pid_t pid, const std::string &outputPath) {
     return FinishProgram(pid, outputPath);
 }
 
-JobRun qentool(const std::vector<std::string> &args, const std::string &outputPath) {
-    return finish(startQentool(args, outputPath), outputPath);
+JobRun qentool(const std::vector<std::string> &args, const std::string &outputPath,
+               std::vector<std::string> environment = {}) {
+    return finish(startQentool(args, outputPath, std::move(environment)), outputPath);
 }
 
 // The text of a PDF, as pdftotext reads it.
@@ -70,8 +71,10 @@ class CommandLine : public ::testing::Test {
         std::string error;
         ASSERT_TRUE(sim->start(&error)) << error;
     }
-    JobRun run(std::vector<std::string> args) {
-        return qentool(args, dir.filePath("output.txt").toStdString());
+    JobRun run(std::vector<std::string> args, std::vector<std::string> environment = {}) {
+        // What the user chose before (the language) is not this test's.
+        environment.push_back("XDG_CONFIG_HOME=" + dir.filePath("config").toStdString());
+        return qentool(args, dir.filePath("output.txt").toStdString(), std::move(environment));
     }
     std::string file(const char *name) { return dir.filePath(name).toStdString(); }
     QTemporaryDir dir;
@@ -349,6 +352,42 @@ TEST_F(CommandLine, FindsTheControllerAndLeavesOtherPortsAlone) {
     EXPECT_NE(none.output.find("(pid " + std::to_string(getpid()) + ")"), std::string::npos);
     EXPECT_NE(none.output.find("no controller answered; tried "), std::string::npos);
     EXPECT_EQ(silent.requests().size(), 4u);
+}
+
+// The jobs speak the user's language: in English no Chinese is left in a report, a register
+// is found by its English label as by the original, and a ring's value comes with its words.
+TEST_F(CommandLine, EnglishLabelsAndWords) {
+    const std::vector<std::string> english = {"LANG=en_GB.UTF-8",
+                                              "LANGUAGE=", "LC_ALL=", "LC_MESSAGES="};
+    std::string port = sim->devicePath();
+    sim->setReg(2660, 1234);
+    const struct {
+        const char *name;
+        const char *says;
+    } gets[] = {
+        {"Test set-point voltage VQ", "2660 Test set-point voltage VQ = "},
+        {"mask hall faults", "2662 Mask HALL faults = 0: No (raw 0)"},
+        {"2591", "2591 Ebrake Mode = 1: Ebrake-switch (raw 1)"},
+    };
+    for (const auto &get : gets) {
+        JobRun r = run({"--port", port, "--get", get.name}, english);
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find(get.says), std::string::npos) << r.output;
+    }
+    // In the original language the English label still finds it; the two rows of one
+    // label carry their register.
+    JobRun original = run({"--port", port, "--get", "Test set-point voltage VQ"}, {"LANG=C"});
+    EXPECT_NE(original.output.find("2660 测试给定电压VD (2660) = "), std::string::npos)
+        << original.output;
+    ASSERT_EQ(run({"--port", port, "--fast", "--report", file("english.pdf")}, english).status, 0);
+    std::string text = PdfText(file("english.pdf"));
+    QString unicode = QString::fromStdString(text);
+    for (QChar c : unicode)
+        EXPECT_FALSE(c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) << text;
+    EXPECT_NE(text.find("Test set-point voltage VQ"), std::string::npos);
+    EXPECT_NE(text.find("2595 Controller current-limit release"), std::string::npos);
+    EXPECT_NE(text.find("1 Ebrake-switch"), std::string::npos);
+    EXPECT_NE(text.find("20–100 V"), std::string::npos); // Over volt's usual range
 }
 
 // --diff and --report need no port: the registers two files hold differently, and a PDF
