@@ -45,8 +45,8 @@ QString valueCells(const RegisterInfo &info, const std::optional<int> &raw) {
     // A ring's or a switch's value with its words: "1 Ebrake-switch".
     std::string meaning = info.meaning(*raw);
     std::string value = info.valueText(*raw) + (meaning.empty() ? "" : " " + meaning);
-    return "<td align=right>" + escaped(value) + "</td><td>" + escaped(info.unit) +
-           "</td><td align=right>" + QString::number(*raw) + "</td>";
+    return "<td align=right style='white-space:nowrap'>" + escaped(value) + "</td><td>" +
+           escaped(info.unit) + "</td><td align=right>" + QString::number(*raw) + "</td>";
 }
 
 QString tableStart(const QStringList &headings) {
