@@ -4,7 +4,7 @@
 // might. It either reads them, every reading whole, or says why not; it never reads
 // outside its input, never waits on a FIFO and never reads a device.
 #include "registers/dataitem.h"
-#include "tools/recording_reader.h"
+#include "tools/live/recording_reader.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,7 +1,6 @@
 // qentool's entry point: reads the command line, chooses the platform's view and serial
 // backends, starts the simulator in demo mode, wires the tools in and runs the program.
 #include "app/mainwin.h"
-#include "app/options.h"
 #include "platform/posix_serial.h"
 #include "platform/process.h"
 #include "platform/qt_view.h"
@@ -9,9 +8,10 @@
 #include "platform/userint.h"
 #include "qentool_version.h"
 #include "serial/fast_live_data.h"
-#include "tools/command_line.h"
-#include "tools/language.h"
-#include "tools/tools.h"
+#include "tools/cli/command_line.h"
+#include "tools/cli/options.h"
+#include "tools/common/language.h"
+#include "tools/desktop/desktop_tools.h"
 #include "ui/panels.h"
 
 #include <QGuiApplication>
@@ -93,8 +93,9 @@ int main(int argc, char *argv[]) {
         UseEnglish(EnglishChosen(RememberedLanguage()));
         status = RunCommandLineJob(options);
     } else {
-        InstallTools(tools);
-        status = WinMain(argc, argv, connect);
+        // The tools beside the system, wired in here and nowhere else.
+        DesktopTools desktop(tools);
+        status = WinMain(argc, argv, connect, &desktop);
     }
     CloseRunTime();
     StopHelperProcess(simulator);

@@ -20,8 +20,6 @@ int panel_debug_display_flag = 0;
 
 namespace {
 
-ProgramExtensions extensions;
-
 void togglePanel(int panel, int &shownFlag) {
     if (shownFlag == 0) {
         DisplayPanel(panel);
@@ -61,10 +59,6 @@ void waitForThreadEnd(ThreadHandle &handle, std::atomic<int> &ended) {
 }
 
 } // namespace
-
-void SetProgramExtensions(ProgramExtensions e) {
-    extensions = e;
-}
 
 void comConfigure(int, int, void *, int) {
     if (comConfigure_flag == 0)
@@ -120,7 +114,7 @@ int LoadProgramPanels() {
     return 0;
 }
 
-int WinMain(int argc, char *argv[], bool connectAtStart) {
+int WinMain(int argc, char *argv[], bool connectAtStart, ProgramExtensions *extensions) {
     if (InitRunTime(argc, argv) == 0)
         return -1;
     if (LoadProgramPanels() < 0)
@@ -149,8 +143,8 @@ int WinMain(int argc, char *argv[], bool connectAtStart) {
         [] { QuitCallback(panelMain, PanelMain::QUITBUTTON, EVENT_COMMIT, nullptr, 0, 0); });
 
     DisplayPanel(panelMain);
-    if (extensions.started)
-        extensions.started();
+    if (extensions)
+        extensions->started();
     if (connectAtStart)
         PostToUserInterface([] { FireCtrlEvent(child, PanelCom::CONFIGURE, EVENT_COMMIT); });
     RunUserInterface();
@@ -162,8 +156,8 @@ int WinMain(int argc, char *argv[], bool connectAtStart) {
     if (TheLink().comConfigure_success_flag == 1)
         TheLink().close();
     SetTerminationHandler(nullptr);
-    if (extensions.stopping)
-        extensions.stopping();
+    if (extensions)
+        extensions->stopping();
     DiscardPanel(child);
     DiscardPanel(panel_set);
     DiscardPanel(panelMain);

@@ -17,7 +17,7 @@
 #include "serial/fast_live_data.h"
 #include "serial/line_settings.h"
 #include "support/resident_memory.h"
-#include "tools/tools.h"
+#include "tools/desktop/desktop_tools.h"
 #include "ui/panels.h"
 
 #include <QAction>
@@ -229,7 +229,7 @@ int main(int argc, char *argv[]) {
     AddSerialDevice(o.port);
     RegisterUserInterfaceResources();
     RegisterMainwinCallbacks();
-    InstallTools({});
+    DesktopTools tools({});
     int result = 1;
     QTimer::singleShot(0, &app, [&] {
         result = measure(o);
@@ -240,7 +240,7 @@ int main(int argc, char *argv[]) {
     });
     char name[] = "qentool";
     char *args[] = {name, nullptr};
-    int status = WinMain(1, args, true);
+    int status = WinMain(1, args, true, &tools);
     CloseRunTime();
     return result != 0 ? result : status;
 }

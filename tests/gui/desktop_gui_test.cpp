@@ -5,8 +5,8 @@
 #include "platform/placement.h"
 #include "serial/sample5.h"
 #include "sim/simulator.h"
-#include "tools/port_memory.h"
-#include "tools/tools.h"
+#include "tools/desktop/desktop_tools.h"
+#include "tools/link/port_memory.h"
 
 #include <QDoubleSpinBox>
 #include <QSettings>
@@ -176,7 +176,6 @@ class RememberedPortTest : public ProgramTest {
     }
     void TearDown() override {
         ProgramTest::TearDown();
-        SetProgramExtensions({});
         sim->stop();
     }
     std::unique_ptr<qensim::Simulator> sim;
@@ -188,7 +187,8 @@ TEST_F(RememberedPortTest, TheLastOpenedPortIsChosenAtStartUnlessOneWasNamed) {
         SCOPED_TRACE(named ? "a port named on the command line" : "none named");
         ToolsOptions options;
         options.portsNamed = named;
-        InstallTools(options);
+        DesktopTools tools(options);
+        extensions = &tools;
         runProgram([named] {
             int chosen = 0;
             GetCtrlVal(child, PanelCom::COMSELECT, &chosen);
@@ -198,16 +198,18 @@ TEST_F(RememberedPortTest, TheLastOpenedPortIsChosenAtStartUnlessOneWasNamed) {
     }
     // Opened through the panel, the port is remembered.
     RememberPort("");
-    InstallTools({});
-    runProgram([this] {
+    DesktopTools tools({});
+    extensions = &tools;
+    runProgram([this, &tools] {
         SetCtrlVal(child, PanelCom::COMSELECT, 2);
         FireCtrlEvent(child, PanelCom::CONFIGURE, EVENT_COMMIT);
-        EXPECT_TRUE(SpinUntil([this] {
-            TickTools();
+        EXPECT_TRUE(SpinUntil([this, &tools] {
+            tools.tick();
             return RememberedPort() == sim->devicePath();
         }));
         clickQuit();
     });
+    extensions = nullptr;
 }
 
 } // namespace

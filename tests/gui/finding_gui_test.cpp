@@ -2,7 +2,7 @@
 // parameter report from the TOOLS menu, against the simulator.
 #include "platform/rs232lib.h"
 #include "serial/link.h"
-#include "tools/find_controller_window.h"
+#include "tools/desktop/find_controller_window.h"
 #include "tools_fixture.h"
 #include "ui/panels.h"
 #include "ui/sample5_uir.h"

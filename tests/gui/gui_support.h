@@ -105,10 +105,11 @@ class ProgramTest : public ::testing::Test {
         QTimer::singleShot(0, qApp, [script] { script(); });
         char name[] = "qentool";
         char *argv[] = {name, nullptr};
-        return WinMain(1, argv, connectAtStart);
+        return WinMain(1, argv, connectAtStart, extensions);
     }
     static void clickQuit() {
         QTest::mouseClick(FindIn<QPushButton>(panelMain, "QUITBUTTON"), Qt::LeftButton);
     }
     std::vector<std::string> popups;
+    ProgramExtensions *extensions = nullptr; // what the test wires in beside the system
 };

@@ -1,7 +1,7 @@
 // The panels' language: the DEBUG panel and the main window's one Chinese label in English
 // when the environment asks for it, exactly as written otherwise.
 #include "gui_support.h"
-#include "tools/language.h"
+#include "tools/common/language.h"
 
 #include <QComboBox>
 #include <QLabel>

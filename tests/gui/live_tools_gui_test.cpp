@@ -2,9 +2,9 @@
 // demo: switch fast live data on from TOOLS, watch the plots move, see a dropped
 // controller leave a gap, and read a fault-injected exchange explained in words.
 #include "serial/fast_live_data.h"
-#include "tools/file_chooser.h"
-#include "tools/live_plots_window.h"
-#include "tools/traffic_monitor_window.h"
+#include "tools/desktop/file_chooser.h"
+#include "tools/desktop/live_plots_window.h"
+#include "tools/desktop/traffic_monitor_window.h"
 #include "tools_fixture.h"
 
 #include <QChart>

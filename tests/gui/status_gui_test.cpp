@@ -7,8 +7,8 @@
 #include "modbus/modbus.h"
 #include "platform/runtime.h"
 #include "sim/simulator.h"
-#include "tools/stale_marking.h"
-#include "tools/tools.h"
+#include "tools/desktop/desktop_tools.h"
+#include "tools/desktop/stale_marking.h"
 #include "tools_fixture.h"
 
 #include <QAccessible>

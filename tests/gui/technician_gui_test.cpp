@@ -7,7 +7,7 @@
 #include "protocol/results.h"
 #include "registers/dataitem.h"
 #include "serial/link.h"
-#include "tools/question.h"
+#include "tools/desktop/question.h"
 #include "tools_fixture.h"
 #include "ui/panels.h"
 
@@ -18,20 +18,21 @@
 
 namespace {
 
-using Technician = ToolsTest;
-
 const char *const NO_CONTROLLER = "no controller connected — press OK again once it answers";
 
-// Every parameter row as the marks see it: "" for none.
-std::vector<std::string> anyMarks() {
-    std::vector<std::string> marked;
-    for (int table = 1; table <= PARAMETER_TABLE_COUNT; ++table)
-        for (int record = 0; record < parameterTables[table - 1].count; ++record)
-            if (!CurrentRowMark(table, record).empty())
-                marked.push_back(std::to_string(table) + "/" + std::to_string(record) + ": " +
-                                 CurrentRowMark(table, record));
-    return marked;
-}
+class Technician : public ToolsTest {
+  protected:
+    // Every parameter row that carries a mark, with what it says.
+    static std::vector<std::string> anyMarks() {
+        std::vector<std::string> marked;
+        for (int table = 1; table <= PARAMETER_TABLE_COUNT; ++table)
+            for (int record = 0; record < parameterTables[table - 1].count; ++record)
+                if (!CurrentRowMark(table, record).empty())
+                    marked.push_back(std::to_string(table) + "/" + std::to_string(record) + ": " +
+                                     CurrentRowMark(table, record));
+        return marked;
+    }
+};
 
 TEST_F(Technician, NoMarkBeforeTheUserEditsAndNoWriteKeptForTheNextController) {
     runConnected([this] {

@@ -3,8 +3,8 @@
 // manager) the whole screen is saved too, for a look at it (build/screenshots/).
 #include "app/mainwin.h"
 #include "platform/qt_view.h"
-#include "tools/file_chooser.h"
-#include "tools/snapshots.h"
+#include "tools/desktop/file_chooser.h"
+#include "tools/workshop/snapshots.h"
 #include "tools_fixture.h"
 
 #include <QAbstractButton>

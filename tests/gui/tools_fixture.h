@@ -3,8 +3,8 @@
 
 #include "gui_support.h"
 #include "sim/simulator.h"
-#include "tools/file_chooser.h"
-#include "tools/tools.h"
+#include "tools/desktop/desktop_tools.h"
+#include "tools/desktop/file_chooser.h"
 
 #include <QAction>
 #include <QLabel>
@@ -28,19 +28,21 @@ class ToolsTest : public ProgramTest {
         std::string error;
         ASSERT_TRUE(sim->start(&error)) << error;
         AddSerialDevice(sim->devicePath());
-        InstallTools({});
+        desktop = std::make_unique<DesktopTools>(ToolsOptions{});
+        extensions = desktop.get();
+        tools = desktop.get();
         // The file dialogs answer with what the test chose.
         SetFileChooser([this](FilePurpose purpose) { return chosen[purpose]; });
     }
     void TearDown() override {
         SetFileChooser(nullptr);
         ProgramTest::TearDown();
-        SetProgramExtensions({});
+        tools = nullptr;
         sim->stop();
     }
     static ToolsView status() {
-        TickTools();
-        return CurrentToolsView();
+        tools->tick();
+        return tools->view();
     }
     static bool waitForLink(const std::string &prefix, int timeoutMs = 10000) {
         return SpinUntil([&] { return status().link.rfind(prefix, 0) == 0; }, timeoutMs);
@@ -81,6 +83,12 @@ class ToolsTest : public ProgramTest {
                 return w;
         return nullptr;
     }
+    // What the mark beside a parameter row's "OK" says now.
+    static std::string CurrentRowMark(int table, int record) {
+        return tools->rowMark(table, record);
+    }
     std::unique_ptr<qensim::Simulator> sim;
     std::map<FilePurpose, std::string> chosen;
+    std::unique_ptr<DesktopTools> desktop;
+    static inline DesktopTools *tools = nullptr; // the running program's, for static helpers
 };

@@ -1,9 +1,9 @@
 // The workshop through its windows, as a technician uses it on the demo: save the
 // parameters, change some in the controller, see them in the comparison, restore them and
 // see each verified; record the live data from the menu.
-#include "tools/file_chooser.h"
-#include "tools/question.h"
-#include "tools/snapshots.h"
+#include "tools/desktop/file_chooser.h"
+#include "tools/desktop/question.h"
+#include "tools/workshop/snapshots.h"
 #include "tools_fixture.h"
 
 #include <QAction>
@@ -105,7 +105,7 @@ TEST_F(WorkshopWindows, RecordFromTheMenu) {
             auto *recording = FindIn<QWidget>(panelMain, "STATUS_RECORDING");
             EXPECT_TRUE(SpinUntil(
                 [&] {
-                    TickTools();
+                    tools->tick();
                     return recording->accessibleName().startsWith("Recording ride.csv: 3 rows");
                 },
                 10000))
@@ -141,7 +141,7 @@ TEST_F(WorkshopWindows, SnapshotsKeptAndAFactoryRestoreAsksFirst) {
         [&] {
             EXPECT_TRUE(waitForReadings());
             EXPECT_TRUE(SpinUntil([&] {
-                TickTools();
+                tools->tick();
                 return ListSnapshots().size() == kept + 1;
             }));
             EXPECT_EQ(ListSnapshots()[0].differ, 0);

@@ -6,7 +6,7 @@
 #include "sim/simulator.h"
 #include "support/full_disk.h"
 #include "support/program.h"
-#include "tools/recording_reader.h"
+#include "tools/live/recording_reader.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 #include "journal/link_journal.h"
 #include "serial/fast_live_data.h"
 #include "support/simulator_link.h"
-#include "tools/recorder.h"
-#include "tools/workshop.h"
+#include "tools/live/recorder.h"
+#include "tools/workshop/workshop.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,9 +1,9 @@
 // An entry checked before it is written: through the "OK" path, on a scripted port.
 #include "app/parameter_edit.h"
 #include "support/scripted_link.h"
-#include "tools/catalogue.h"
-#include "tools/plausible_ranges.h"
-#include "tools/value_check.h"
+#include "tools/common/catalogue.h"
+#include "tools/common/plausible_ranges.h"
+#include "tools/common/value_check.h"
 #include "ui/entry_check.h"
 
 #include <gtest/gtest.h>

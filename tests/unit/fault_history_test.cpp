@@ -3,7 +3,7 @@
 #include "platform/runtime.h"
 #include "support/frames.h"
 #include "support/scripted_port.h"
-#include "tools/fault_history.h"
+#include "tools/live/fault_history.h"
 
 #include <gtest/gtest.h>
 

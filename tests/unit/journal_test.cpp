@@ -3,7 +3,7 @@
 #include "journal/link_journal.h"
 #include "serial/link.h"
 #include "support/scripted_link.h"
-#include "tools/traffic_text.h"
+#include "tools/link/traffic_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Which language the environment asks the panels for.
-#include "tools/language.h"
+#include "tools/common/language.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // fault summary, and what became of a parameter write, named by its label and unit.
 #include "serial/link.h"
 #include "support/scripted_link.h"
-#include "tools/catalogue.h"
-#include "tools/link_status.h"
+#include "tools/common/catalogue.h"
+#include "tools/link/link_status.h"
 
 #include <gtest/gtest.h>
 

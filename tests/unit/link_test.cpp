@@ -5,8 +5,8 @@
 #include "engine/ems.h"
 #include "serial/fast_live_data.h"
 #include "support/scripted_link.h"
-#include "tools/command_line.h"
-#include "tools/link_status.h"
+#include "tools/cli/command_line.h"
+#include "tools/link/link_status.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // qentool's command line.
-#include "app/options.h"
+#include "tools/cli/options.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // is refused with a message naming the line or the register.
 #include "registers/dataitem.h"
 #include "support/headless_system.h"
-#include "tools/catalogue.h"
-#include "tools/parameter_file.h"
-#include "tools/safe_files.h"
+#include "tools/common/catalogue.h"
+#include "tools/common/safe_files.h"
+#include "tools/workshop/parameter_file.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "modbus/modbus.h"
 #include "support/frames.h"
 #include "support/headless_system.h"
-#include "tools/plot_export.h"
-#include "tools/plot_history.h"
+#include "tools/live/plot_export.h"
+#include "tools/live/plot_history.h"
 
 #include <gtest/gtest.h>
 

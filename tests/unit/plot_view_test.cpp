@@ -1,6 +1,6 @@
 // The plots' time view (following, held, zoomed, moved) and where their ticks go.
-#include "tools/plot_ticks.h"
-#include "tools/plot_time_view.h"
+#include "tools/live/plot_ticks.h"
+#include "tools/live/plot_time_view.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // and every other file refused at the first line that cannot be read.
 #include "registers/live_records.h"
 #include "support/headless_system.h"
-#include "tools/catalogue.h"
-#include "tools/csv_text.h"
-#include "tools/recorder.h"
-#include "tools/recording_reader.h"
+#include "tools/common/catalogue.h"
+#include "tools/common/csv_text.h"
+#include "tools/live/recorder.h"
+#include "tools/live/recording_reader.h"
 
 #include <QDateTime>
 #include <QFile>

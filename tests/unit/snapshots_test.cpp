@@ -1,8 +1,8 @@
 // Snapshots in the user's data folder: names never shared, and pruning that touches the
 // program's own files only.
 #include "support/headless_system.h"
-#include "tools/data_folder.h"
-#include "tools/snapshots.h"
+#include "tools/common/data_folder.h"
+#include "tools/workshop/snapshots.h"
 
 #include <gtest/gtest.h>
 

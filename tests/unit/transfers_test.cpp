@@ -1,6 +1,6 @@
 // Reading the six tables for the workshop on a scripted port: what counts as a fresh read.
 #include "support/scripted_link.h"
-#include "tools/transfers.h"
+#include "tools/workshop/transfers.h"
 
 #include <gtest/gtest.h>
 

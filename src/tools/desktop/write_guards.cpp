@@ -1,0 +1,60 @@
+#include "tools/desktop/write_guards.h"
+
+#include "journal/link_journal.h"
+#include "serial/link.h"
+#include "tools/common/catalogue.h"
+#include "tools/common/value_check.h"
+#include "tools/desktop/question.h"
+#include "tools/workshop/workshop.h"
+#include "ui/entry_check.h"
+
+namespace {
+
+RegisterInfo registerOf(int table, int record) {
+    for (const RegisterInfo &info : ParameterCatalogue())
+        if (info.table == table && info.record == record)
+            return info;
+    return {};
+}
+
+} // namespace
+
+std::string NoControllerForWrites() {
+    JournalEntry opened, lost;
+    bool everOpened = JournalLatest(JournalEvent::PortOpened, &opened);
+    // Lost since it opened: also while the loss is being said (its message on screen).
+    bool lostSince = JournalLatest(JournalEvent::PortLost, &lost) && lost.seq > opened.seq;
+    bool open = TheLink().comConfigure_success_flag == 1 && !lostSince;
+    if (open || (!everOpened && JournalCountersNow().openedMs < 0))
+        return {};
+    return "no controller connected — press OK again once it answers";
+}
+
+WriteGuards::WriteGuards(QWidget *parent, FactoryRestoreGuard *factoryRestore,
+                         std::function<void(int, int, const std::string &)> refused)
+    : parent_(parent), factoryRestore_(factoryRestore), refused_(std::move(refused)) {
+    SetWriteGuard([this](int table, int record, double raw) { return allows(table, record, raw); });
+}
+
+WriteGuards::~WriteGuards() {
+    SetWriteGuard(nullptr);
+}
+
+bool WriteGuards::allows(int table, int record, double raw) {
+    std::string noController = NoControllerForWrites();
+    if (!noController.empty()) {
+        refused_(table, record, noController);
+        return false;
+    }
+    RegisterInfo info = registerOf(table, record);
+    if (info.item && !IsCommandRegister(info.address)) {
+        ValueCheck check = CheckValue(info, info.integer ? raw : info.display(raw));
+        if (check.verdict == ValueVerdict::Unusual &&
+            !AskUser(parent_, "Unusual value", check.why + ". Write it anyway?", "Write it")) {
+            info.item->refreshFlag = 1; // the field shows the controller's value again
+            refused_(table, record, "cancelled: " + check.why);
+            return false;
+        }
+    }
+    return factoryRestore_->allows(table, record, raw);
+}
