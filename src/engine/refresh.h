@@ -11,8 +11,6 @@ void refreshTABPANEL_6();
 // The main window's live data, status rings and bit tables.
 void refreshQUERY();
 
-// The main-window control of each live-data record.
-extern const int queryItemID[26];
 // Bit words last drawn into the three tables.
 extern int inputIOstatue;
 extern int outputIOstatue;

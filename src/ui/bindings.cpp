@@ -130,3 +130,16 @@ static_assert(std::size(basic) == DATAITEM1_NUM && std::size(temp) == DATAITEM2_
 const TableBinding &ParameterTableBinding(int table) {
     return tables[table - 1];
 }
+
+// The main window's live data: the control of each live-data record.
+const int queryItemID[26] = {
+    PanelMain::RING_QUERY_0,     PanelMain::NUMERIC_QUERY_1,  PanelMain::NUMERIC_QUERY_2,
+    PanelMain::NUMERIC_QUERY_3,  PanelMain::NUMERIC_QUERY_4,  PanelMain::NUMERIC_QUERY_5,
+    PanelMain::NUMERIC_QUERY_6,  PanelMain::NUMERIC_QUERY_7,  PanelMain::NUMERIC_QUERY_8,
+    PanelMain::NUMERIC_QUERY_9,  PanelMain::NUMERIC_QUERY_10, PanelMain::NUMERIC_QUERY_11,
+    PanelMain::TABLE_2,          PanelMain::TABLE_3,          PanelMain::TABLE_1,
+    PanelMain::TABLE_1,          PanelMain::TABLE_1,          PanelMain::NUMERIC_QUERY_17,
+    PanelMain::RING_QUERY_18,    PanelMain::NUMERIC_QUERY_19, PanelMain::NUMERIC_QUERY_20,
+    PanelMain::NUMERIC_QUERY_21, PanelMain::NUMERIC_QUERY_22, PanelMain::NUMERIC_QUERY_23,
+    PanelMain::NUMERIC_QUERY_24, PanelMain::RING_QUERY_25,
+};

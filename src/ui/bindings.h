@@ -39,6 +39,10 @@ struct TableBinding {
 // The bindings of dataItem1 ... dataItem6 (table numbers 1 to 6).
 const TableBinding &ParameterTableBinding(int table);
 
+// The main-window control of each live-data record (dataItemOR), which the main window's
+// refresher draws it on.
+extern const int queryItemID[26];
+
 // What an "OK" button writes into its record.
 enum class EntrySource {
     PageControl,  // the record's control on the parameter page, in the record's form

@@ -53,25 +53,28 @@ class LanguageTest : public ProgramTest {
     }
 };
 
-TEST_F(LanguageTest, AnEnglishLocaleShowsTheDebugPanelInEnglish) {
-    ShownTexts shown = panelsUnder("en_US.UTF-8");
-    EXPECT_EQ(shown.settingsTab, "Settings");
-    EXPECT_EQ(shown.testsTab, "Tests");
-    // The two rows the original labels alike, told apart by their registers.
-    EXPECT_EQ(shown.vdRow, "Test set-point voltage VD");
-    EXPECT_EQ(shown.vqRow, "Test set-point voltage VQ");
-    EXPECT_EQ(shown.runModeItem, "HALL test");
-    EXPECT_EQ(shown.torqueLabel, "Torque command");
-}
-
-TEST_F(LanguageTest, TheCLocaleKeepsEveryTextAsWritten) {
-    ShownTexts shown = panelsUnder("C");
-    EXPECT_EQ(shown.settingsTab, "设置");
-    EXPECT_EQ(shown.testsTab, "调试");
-    EXPECT_EQ(shown.vdRow, "测试给定电压VD");
-    EXPECT_EQ(shown.vqRow, "测试给定电压VD");
-    EXPECT_EQ(shown.runModeItem, "测试HALL");
-    EXPECT_EQ(shown.torqueLabel, "力矩指令");
+// An English locale shows the DEBUG panel in English, the two rows the original labels
+// alike told apart by their registers; the C locale keeps every text as written.
+TEST_F(LanguageTest, EachLocaleShowsItsTexts) {
+    const struct {
+        const char *lang;
+        ShownTexts expected;
+    } cases[] = {
+        {"en_US.UTF-8",
+         {"Settings", "Tests", "Test set-point voltage VD", "Test set-point voltage VQ",
+          "HALL test", "Torque command"}},
+        {"C", {"设置", "调试", "测试给定电压VD", "测试给定电压VD", "测试HALL", "力矩指令"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lang);
+        ShownTexts shown = panelsUnder(c.lang);
+        EXPECT_EQ(shown.settingsTab, c.expected.settingsTab);
+        EXPECT_EQ(shown.testsTab, c.expected.testsTab);
+        EXPECT_EQ(shown.vdRow, c.expected.vdRow);
+        EXPECT_EQ(shown.vqRow, c.expected.vqRow);
+        EXPECT_EQ(shown.runModeItem, c.expected.runModeItem);
+        EXPECT_EQ(shown.torqueLabel, c.expected.torqueLabel);
+    }
 }
 
 TEST_F(LanguageTest, TheRememberedChoiceOutweighsTheEnvironment) {

@@ -141,7 +141,7 @@ TEST_F(ToolsTest, RowsTellWhatBecameOfTheirValues) {
             << CurrentRowMark(4, 1);
         EXPECT_EQ(status().lastWrite, "Throttle max volt: not sent, " + why);
         EXPECT_TRUE(SpinUntil([&] { return maxVolt->value() == before; })) << maxVolt->value();
-        QTest::qWait(300);
+        EXPECT_TRUE(noWriteGoesTo(2609));
         EXPECT_EQ(sim->reg(2609), held); // nothing reached the controller
         EXPECT_EQ(sim->writesTo(2609), 0);
 

@@ -2,6 +2,9 @@
 #pragma once
 
 #include "gui_support.h"
+#include "journal/link_journal.h"
+#include "protocol/frame_view.h"
+#include "registers/dataitem.h"
 #include "sim/simulator.h"
 #include "tools/desktop/desktop_tools.h"
 #include "tools/desktop/file_chooser.h"
@@ -82,6 +85,26 @@ class ToolsTest : public ProgramTest {
             if (w->objectName() == name)
                 return w;
         return nullptr;
+    }
+    // Waits for the link to have sent the standing live read twice since now: a write
+    // waiting then would have gone before it (writes go first). Whether none was sent to
+    // address meanwhile.
+    static bool noWriteGoesTo(int address) {
+        uint64_t from = JournalNewestSeq();
+        int polls = 0;
+        bool written = false;
+        bool passed = SpinUntil([&] {
+            for (const JournalEntry &e : JournalSince(from)) {
+                from = e.seq;
+                FrameView frame(e.request.data());
+                if (e.event != JournalEvent::Request)
+                    continue;
+                polls += frame.isRead() && frame.address() == DATAITEM_OR_ADDRESS;
+                written = written || (frame.isWrite() && frame.address() == address);
+            }
+            return polls >= 2;
+        });
+        return passed && !written;
     }
     // What the mark beside a parameter row's "OK" says now.
     static std::string CurrentRowMark(int table, int record) {

@@ -159,7 +159,7 @@ TEST_F(WorkshopWindows, SnapshotsKeptAndAFactoryRestoreAsksFirst) {
             EXPECT_TRUE(SpinUntil([] {
                 return status().lastWrite.find("not sent (cancelled)") != std::string::npos;
             })) << status().lastWrite;
-            QTest::qWait(300);
+            EXPECT_TRUE(noWriteGoesTo(2654));
             EXPECT_EQ(sim->writesTo(2654), 0);
 
             // Asked again and answered yes: sent, the parameters kept just before.

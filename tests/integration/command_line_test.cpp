@@ -221,6 +221,7 @@ TEST_F(CommandLine, ALostPortEndsTheJob) {
     ASSERT_GT(pid, 0);
     for (int i = 0; i < 200 && sim->requestsSeen() < 40; ++i)
         usleep(50000);
+    ASSERT_GE(sim->requestsSeen(), 40) << "the job never got going";
     auto pulled = std::chrono::steady_clock::now();
     sim->unplug();
     JobRun lost = finish(pid, out);

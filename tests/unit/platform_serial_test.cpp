@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <sys/file.h>
@@ -43,6 +45,29 @@ struct Pty {
     std::string device;
 };
 
+// What the port's input queue holds once count bytes have come, or 2 s have passed.
+int waitForInput(int port, int count) {
+    int held = 0;
+    for (int ms = 0; ms < 2000 && (held = GetInQLen(port)) >= 0 && held < count; ++ms)
+        usleep(1000);
+    return held;
+}
+
+// Reads count bytes from fd, waiting up to 2 s for them; how many came.
+ssize_t readWithin(int fd, char *bytes, size_t count) {
+    size_t got = 0;
+    for (int ms = 0; ms < 2000 && got < count; ++ms) {
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, 1) > 0) {
+            ssize_t n = read(fd, bytes + got, count - got);
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
+    }
+    return static_cast<ssize_t>(got);
+}
+
 TEST_F(SerialLayer, NamedDevicesComeFirstInTheTable) {
     Pty a, b;
     AddSerialDevice(a.device);
@@ -69,12 +94,10 @@ TEST_F(SerialLayer, PseudoTerminalRoundTripExclusiveAndHangUp) {
     }
     EXPECT_EQ(ComWrt(7, "\x01\x03", 2), 2);
     char got[8] = {};
-    usleep(20000);
-    EXPECT_EQ(read(pty.master, got, sizeof got), 2);
+    EXPECT_EQ(readWithin(pty.master, got, 2), 2);
     EXPECT_EQ(GetInQLen(7), 0);
     ASSERT_EQ(write(pty.master, "abc", 3), 3);
-    usleep(20000);
-    EXPECT_EQ(GetInQLen(7), 3);
+    EXPECT_EQ(waitForInput(7, 3), 3);
     char in[8] = {};
     EXPECT_EQ(ComRd(7, in, 3), 3);
     EXPECT_EQ(std::string(in, 3), "abc");
@@ -149,7 +172,10 @@ TEST_F(SerialLayer, ParityCheckingKeepsEveryByteOnAPseudoTerminal) {
         ASSERT_EQ(OpenComConfig(5, pty.device.c_str(), 19200, 1, 8, 1, 1024, 1024), 0) << open;
         const unsigned char sent[] = {0x01, 0xFF, 0x00, 0xFF, 0xFF, 0x7E};
         ASSERT_EQ(write(pty.master, sent, sizeof sent), static_cast<ssize_t>(sizeof sent));
-        usleep(20000);
+        // The input queue counts the line's marks too: each 0xFF comes in doubled.
+        int marked =
+            static_cast<int>(sizeof sent + std::count(std::begin(sent), std::end(sent), 0xFF));
+        ASSERT_EQ(waitForInput(5, marked), marked);
         char got[32] = {};
         int n = ComRd(5, got, GetInQLen(5));
         EXPECT_EQ(std::vector<unsigned char>(got, got + n),
@@ -172,12 +198,14 @@ TEST_F(SerialLayer, AnotherHolderIsRefusedAndNamed) {
     ASSERT_EQ(posix_spawnp(&holder, "sleep", &actions, nullptr, argv, environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     std::string fd0 = "/proc/" + std::to_string(holder) + "/fd/0";
-    for (int i = 0; i < 500; ++i) { // until the holder has the device open
+    bool holding = false;
+    for (int i = 0; i < 500 && !holding; ++i) { // until the holder has the device open
         char link[256] = {};
-        if (readlink(fd0.c_str(), link, sizeof link - 1) > 0 && pty.device == link)
-            break;
-        usleep(2000);
+        holding = readlink(fd0.c_str(), link, sizeof link - 1) > 0 && pty.device == link;
+        if (!holding)
+            usleep(2000);
     }
+    ASSERT_TRUE(holding) << "the holder never opened " << pty.device;
     AddSerialDevice(pty.device);
     RefreshSerialPorts();
     int port = 0;

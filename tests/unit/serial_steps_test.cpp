@@ -152,20 +152,39 @@ TEST_F(SerialSteps, ReceiveLampBlinkPattern) {
     EXPECT_EQ(pattern, "**........***........*");
 }
 
-TEST_F(SerialSteps, ReadFailureMarksThePortClosed) {
-    RS232Send();
-    port.failReads = 1;
-    RS232Rec();
-    EXPECT_EQ(link.comConfigure_success_flag, 0);
-    EXPECT_EQ(popups, std::vector<std::string>{"Error|Com Read failed! "});
-}
-
-TEST_F(SerialSteps, ShortWriteMarksThePortClosed) {
-    port.shortWrites = 1;
-    RS232Send();
-    EXPECT_EQ(link.comConfigure_success_flag, 0);
-    EXPECT_EQ(port.inputFlushes, 2); // before the write, and after it failed
-    EXPECT_EQ(popups, std::vector<std::string>{"Error|Com write failed! "});
+// A read that fails, or a write the port takes only part of, marks the port closed and
+// says so.
+TEST_F(SerialSteps, AFailureOnThePortMarksItClosed) {
+    struct Case {
+        const char *what;
+        std::function<void()> fail;
+        const char *popup;
+        int inputFlushes; // -1: not counted
+    };
+    const Case cases[] = {
+        {"a read fails",
+         [this] {
+             RS232Send();
+             port.failReads = 1;
+             RS232Rec();
+         },
+         "Error|Com Read failed! ", -1},
+        {"a write is cut short",
+         [this] {
+             port.shortWrites = 1;
+             RS232Send();
+         },
+         "Error|Com write failed! ", 2}, // before the write, and after it failed
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        c.fail();
+        EXPECT_EQ(link.comConfigure_success_flag, 0);
+        if (c.inputFlushes >= 0)
+            EXPECT_EQ(port.inputFlushes, c.inputFlushes);
+        EXPECT_EQ(popups, std::vector<std::string>{c.popup});
+    }
 }
 
 // A reply that completes in the very call in which its request times out: the line is

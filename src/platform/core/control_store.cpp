@@ -361,12 +361,26 @@ int InsertListItem(int panel, int control, int index, const char *text, int valu
     });
 }
 
+namespace {
+
+// A table's cell: fn(ctrl, index) once the control is found, the attribute is one a cell
+// has (the text colour; none asked for: any), and the cell is within the table.
+template <typename Fn> int WithCell(int panel, int control, Point cell, int attribute, Fn fn) {
+    return WithControl(panel, control, [&](Control &ctrl) {
+        if (attribute >= 0 && attribute != ATTR_TEXT_COLOR)
+            return UIE_BAD_ATTRIBUTE;
+        int index = cellIndex(ctrl, cell);
+        return index < 0 ? UIE_BAD_VALUE : fn(ctrl, index);
+    });
+}
+
+constexpr int NO_ATTRIBUTE = -1;
+
+} // namespace
+
 int SetTableCellVal(int panel, int control, Point cell, const char *text) {
     NoteUserInterfaceCall();
-    return WithControl(panel, control, [&](Control &ctrl) {
-        int index = cellIndex(ctrl, cell);
-        if (index < 0)
-            return UIE_BAD_VALUE;
+    return WithCell(panel, control, cell, NO_ATTRIBUTE, [&](Control &ctrl, int index) {
         ctrl.state.cells[index] = text ? text : "";
         Publish(ctrl, panel, control, UK::CellText, 0.0, 0, ctrl.state.cells[index], index);
         return UIE_OK;
@@ -374,10 +388,7 @@ int SetTableCellVal(int panel, int control, Point cell, const char *text) {
 }
 
 int GetTableCellVal(int panel, int control, Point cell, std::string *text) {
-    return WithControl(panel, control, [&](Control &ctrl) {
-        int index = cellIndex(ctrl, cell);
-        if (index < 0)
-            return UIE_BAD_VALUE;
+    return WithCell(panel, control, cell, NO_ATTRIBUTE, [&](Control &ctrl, int index) {
         *text = ctrl.state.cells[index];
         return UIE_OK;
     });
@@ -385,12 +396,7 @@ int GetTableCellVal(int panel, int control, Point cell, std::string *text) {
 
 int SetTableCellAttribute(int panel, int control, Point cell, int attribute, int value) {
     NoteUserInterfaceCall();
-    return WithControl(panel, control, [&](Control &ctrl) {
-        if (attribute != ATTR_TEXT_COLOR)
-            return UIE_BAD_ATTRIBUTE;
-        int index = cellIndex(ctrl, cell);
-        if (index < 0)
-            return UIE_BAD_VALUE;
+    return WithCell(panel, control, cell, attribute, [&](Control &ctrl, int index) {
         ctrl.state.cellColors[index] = value & 0xFFFFFF;
         Publish(ctrl, panel, control, UK::CellColor, 0.0, ctrl.state.cellColors[index], {}, index);
         return UIE_OK;
@@ -398,12 +404,7 @@ int SetTableCellAttribute(int panel, int control, Point cell, int attribute, int
 }
 
 int GetTableCellAttribute(int panel, int control, Point cell, int attribute, int *value) {
-    return WithControl(panel, control, [&](Control &ctrl) {
-        if (attribute != ATTR_TEXT_COLOR)
-            return UIE_BAD_ATTRIBUTE;
-        int index = cellIndex(ctrl, cell);
-        if (index < 0)
-            return UIE_BAD_VALUE;
+    return WithCell(panel, control, cell, attribute, [&](Control &ctrl, int index) {
         *value = ctrl.state.cellColors[index];
         return UIE_OK;
     });

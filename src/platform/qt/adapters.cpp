@@ -265,35 +265,32 @@ class TableAdapter : public ControlAdapter {
     QTableWidget *table_;
 };
 
-class PictureAdapter : public ControlAdapter {
+// A control that only stands there (a picture, a splitter's line): made once, never
+// changed.
+class StaticAdapter : public ControlAdapter {
   public:
-    PictureAdapter(const CtrlDesc &desc, const ControlSite &site) {
-        picture_ = new QLabel(site.parent);
-        picture_->setPixmap(DrawPicture(desc.picture));
-        picture_->setAlignment(Qt::AlignCenter);
-    }
-    QWidget *widget() const override { return picture_; }
+    explicit StaticAdapter(QWidget *widget) : widget_(widget) {}
+    QWidget *widget() const override { return widget_; }
     void show(const ControlState &) override {}
     void apply(const ControlUpdate &) override {}
 
   private:
-    QLabel *picture_;
+    QWidget *widget_;
 };
 
-class SplitterAdapter : public ControlAdapter {
-  public:
-    explicit SplitterAdapter(const ControlSite &site) {
-        line_ = new QFrame(site.parent);
-        line_->setFrameShape(QFrame::HLine);
-        line_->setFrameShadow(QFrame::Sunken);
-    }
-    QWidget *widget() const override { return line_; }
-    void show(const ControlState &) override {}
-    void apply(const ControlUpdate &) override {}
+QWidget *makePicture(const CtrlDesc &desc, QWidget *parent) {
+    auto *picture = new QLabel(parent);
+    picture->setPixmap(DrawPicture(desc.picture));
+    picture->setAlignment(Qt::AlignCenter);
+    return picture;
+}
 
-  private:
-    QFrame *line_;
-};
+QWidget *makeSplitterLine(QWidget *parent) {
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
 
 class TimerAdapter : public ControlAdapter {
   public:
@@ -369,9 +366,9 @@ std::unique_ptr<ControlAdapter> MakeControlAdapter(const ControlState &state,
     case CtrlKind::Table:
         return std::make_unique<TableAdapter>(desc, site);
     case CtrlKind::Picture:
-        return std::make_unique<PictureAdapter>(desc, site);
+        return std::make_unique<StaticAdapter>(makePicture(desc, site.parent));
     case CtrlKind::Splitter:
-        return std::make_unique<SplitterAdapter>(site);
+        return std::make_unique<StaticAdapter>(makeSplitterLine(site.parent));
     case CtrlKind::Timer:
         return std::make_unique<TimerAdapter>(site);
     case CtrlKind::Tab:

@@ -353,7 +353,7 @@ int SetJob(JobContext &job) {
     }
     const WriteOutcome &outcome = write.outcomes()[0];
     std::string name = registerName(info);
-    if (outcome.result != WriteResult::Written)
+    if (!outcome.written())
         return Fail(EXIT_WRITE_FAILED, name + " = " +
                                            EntryText(info.table, info.record, job.value) + ": " +
                                            outcome.text());

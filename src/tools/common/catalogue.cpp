@@ -1,6 +1,5 @@
 #include "tools/common/catalogue.h"
 
-#include "engine/refresh.h"
 #include "registers/scaling.h"
 #include "tools/common/language.h"
 #include "ui/bindings.h"

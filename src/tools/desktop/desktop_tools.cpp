@@ -41,12 +41,14 @@ class Desktop : public QObject {
     explicit Desktop(const ToolsOptions &options)
         : options_(options), main_(PanelWidget(panelMain)), reconnect_(dismissWorkerPopups),
           status_(main_), recording_(main_, status_.bar()),
-          menu_(main_, [this] { return portText(); }, faultHistory_, recording_),
-          factoryGuard_(main_, [this] { return portText(); },
-                        [this](const std::string &text) {
-                            writes_.note(text);
-                            status_.sayLastWrite(text);
-                        }),
+          menu_(
+              main_, [this] { return portText(); }, faultHistory_, recording_),
+          factoryGuard_(
+              main_, [this] { return portText(); },
+              [this](const std::string &text) {
+                  writes_.note(text);
+                  status_.sayLastWrite(text);
+              }),
           writeGuards_(main_, &factoryGuard_, [](int table, int record, const std::string &why) {
               TellEntryRefused(table, record, why);
           }) {

@@ -144,14 +144,7 @@ bool ParameterWindow::readFileFirst() {
 void ParameterWindow::startSave(const std::string &path, const std::string &port) {
     port_ = port;
     begin(Job::Save, path, "Save parameters");
-    std::string why;
-    if (!ControllerAnswers(&why))
-        return say("Not saved: the controller is not connected (" + why +
-                       "). Open the port with COMMUNICATION, then try again.",
-                   true);
-    read_.start();
-    timer_.start();
-    step();
+    readTables("Not saved");
 }
 
 void ParameterWindow::startReport(const std::string &path, const std::string &port,
@@ -159,37 +152,32 @@ void ParameterWindow::startReport(const std::string &path, const std::string &po
     port_ = port;
     against_ = against;
     begin(Job::Report, path, "Parameter report");
-    std::string why, error;
+    std::string error;
     if (!against.empty() && !ReadParameterFile(against, &reference_, &error))
         return say("No report: the reference is not a usable parameter file: " + error, true);
-    if (!ControllerAnswers(&why))
-        return say("No report: the controller is not connected (" + why +
-                       "). Open the port with COMMUNICATION, then try again.",
-                   true);
-    read_.start();
-    timer_.start();
-    step();
+    readTables("No report");
 }
 
 void ParameterWindow::startCompare(const std::string &path) {
     begin(Job::Compare, path, "Compare with file");
-    std::string why;
-    if (!readFileFirst())
-        return;
-    if (!ControllerAnswers(&why))
-        return say("Cannot compare: the controller is not connected (" + why + ").", true);
-    read_.start();
-    timer_.start();
-    step();
+    if (readFileFirst())
+        readTables("Cannot compare");
 }
 
 void ParameterWindow::startRestore(const std::string &path) {
     begin(Job::Restore, path, "Restore from file");
+    if (readFileFirst())
+        readTables("Cannot restore");
+}
+
+// Every job reads the six tables fresh first; without a controller it does nothing, and
+// says so: "Cannot compare: the controller is not connected (...)".
+void ParameterWindow::readTables(const std::string &notDone) {
     std::string why;
-    if (!readFileFirst())
-        return;
     if (!ControllerAnswers(&why))
-        return say("Cannot restore: the controller is not connected (" + why + ").", true);
+        return say(notDone + ": the controller is not connected (" + LowerFirst(why) +
+                       "). Open the port with COMMUNICATION, then try again.",
+                   true);
     read_.start();
     timer_.start();
     step();

@@ -35,6 +35,7 @@ class ParameterWindow : public ToolWindow {
     enum class Job { None, Save, Compare, Restore, Report };
     void begin(Job job, const std::string &path, const char *title);
     bool readFileFirst();
+    void readTables(const std::string &notDone);
     void step();
     void tablesRead();
     void fillTable();

@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int CHART_MARGIN = 4;
-constexpr int CHART_HEIGHT = 56;     // at least: all six and their times fit at scale 2
+constexpr int CHART_HEIGHT = 56; // at least: all six and their times fit at scale 2
 
 // Live-table records on each chart (records 1-11 of the live data).
 constexpr int BATTERY_VOLTAGE = 1;
@@ -53,8 +53,8 @@ PlotCharts::PlotCharts(QWidget *window, PlotValueList *list)
         stack->addWidget(plot.view, 4);
 }
 
-void PlotCharts::addPlot(const QString &title, const QString &unit,
-                              const std::vector<int> &records, bool steps) {
+void PlotCharts::addPlot(const QString &title, const QString &unit, const std::vector<int> &records,
+                         bool steps) {
     Plot plot;
     plot.chart = new QChart;
     // The legend names what is drawn, the value axis its unit: a title would only take
@@ -119,7 +119,7 @@ void PlotCharts::addPlot(const QString &title, const QString &unit,
 }
 
 QLineSeries *PlotCharts::addRun(Plot &plot, Trace &trace, const QString &name,
-                                     const QColor &color) {
+                                const QColor &color) {
     auto *series = new QLineSeries;
     series->setName(name);
     QPen pen(trace.runs.empty() ? color : trace.runs.front()->pen().color());
@@ -307,8 +307,8 @@ void PlotCharts::draw(const PlotHistory &history, long long fromMs, long long to
     }
     for (Plot &plot : plots_) {
         // A chart scrolled out of view is brought up to date when it comes back.
-        QRect place = viewport ? QRect(plot.view->mapTo(viewport, QPoint(0, 0)), plot.view->size())
-                               : QRect();
+        QRect place =
+            viewport ? QRect(plot.view->mapTo(viewport, QPoint(0, 0)), plot.view->size()) : QRect();
         if (plot.view->isHidden() || (viewport && !place.intersects(viewport->rect())))
             continue;
         drawTraces(plot, history, fromMs, toMs, chosen);

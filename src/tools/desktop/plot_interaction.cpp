@@ -11,8 +11,7 @@
 
 PlotInteraction::PlotInteraction(QObject *parent, PlotCharts &charts, PlotTimeView &view,
                                  std::function<long long()> now, Told told)
-    : QObject(parent), charts_(charts), view_(view), now_(std::move(now)),
-      told_(std::move(told)) {
+    : QObject(parent), charts_(charts), view_(view), now_(std::move(now)), told_(std::move(told)) {
     for (QWidget *viewport : charts_.viewports())
         viewport->installEventFilter(this);
 }
@@ -56,7 +55,8 @@ bool PlotInteraction::eventFilter(QObject *watched, QEvent *event) {
             return false;
         // About the moment under the mouse.
         double share = width > 0 ? (wheel->position().x() - left) / width : 1.0;
-        long long at = view_.startMs(now) + std::llround(share * static_cast<double>(view_.spanMs()));
+        long long at =
+            view_.startMs(now) + std::llround(share * static_cast<double>(view_.spanMs()));
         view_.zoom(std::pow(0.8, notches / 120.0), at, now);
         told_.viewMoved();
         return true;

@@ -1,10 +1,10 @@
 #include "tools/desktop/stale_marking.h"
 
-#include "engine/refresh.h"
 #include "journal/link_journal.h"
 #include "platform/qt_view.h"
 #include "platform/view_backend.h"
 #include "registers/dataitem.h"
+#include "ui/bindings.h"
 #include "ui/panels.h"
 
 #include <QBoxLayout>

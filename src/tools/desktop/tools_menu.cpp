@@ -145,7 +145,7 @@ void ToolsMenu::addEntries() {
     });
     menu_->addSeparator();
     recording_.setAction(
-    add("TOOLS_RECORD", "Recor&d live data…", [this] { recording_.toggle(); }));
+        add("TOOLS_RECORD", "Recor&d live data…", [this] { recording_.toggle(); }));
     // For spreadsheets in a language that writes decimal commas; remembered.
     commaAction_ = add("TOOLS_DECIMAL_COMMA", "Record with decimal co&mmas",
                        [this] { CsvFormat::Remember(commaAction_->isChecked()); });
@@ -167,8 +167,8 @@ void ToolsMenu::addEntries() {
         BringUpWindow(traffic_);
     });
     menu_->addSeparator();
-    fastAction_ = add("TOOLS_FAST", "&Fast live data",
-                      [this] { SetFastLiveData(fastAction_->isChecked()); });
+    fastAction_ =
+        add("TOOLS_FAST", "&Fast live data", [this] { SetFastLiveData(fastAction_->isChecked()); });
     fastAction_->setCheckable(true);
     fastAction_->setChecked(FastLiveData());
     fastAction_->setToolTip("Takes each reply as soon as it is whole and sends the next "
@@ -208,4 +208,3 @@ QAction *ToolsMenu::add(const char *name, const char *text, std::function<void()
     connect(action, &QAction::triggered, this, std::move(run));
     return action;
 }
-

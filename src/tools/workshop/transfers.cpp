@@ -117,22 +117,11 @@ bool TableRead::poll() {
 }
 
 std::string WriteOutcome::text() const {
-    switch (result) {
-    case WriteResult::Pending:
+    if (!result)
         return "waiting";
-    case WriteResult::Written:
-        return "written";
-    case WriteResult::Refused:
-        return OutcomeText(OutcomeReason::Refused, code, true);
-    case WriteResult::Spoiled:
-        return OutcomeText(OutcomeReason::Spoiled, code, true);
-    case WriteResult::NoAnswer:
-        return "no answer";
-    case WriteResult::NotSent:
-    case WriteResult::Lost:
+    if (*result == OutcomeReason::NotSent || *result == OutcomeReason::Lost)
         return why;
-    }
-    return {};
+    return OutcomeText(*result, code, true);
 }
 
 void RegisterWrites::cancel() {
@@ -142,8 +131,7 @@ void RegisterWrites::cancel() {
 }
 
 bool RegisterWrites::sentAlready(size_t i) const {
-    return outcomes_[i].result != WriteResult::Pending ||
-           (tickets_[i] && !TheLink().waiting(tickets_[i]));
+    return !outcomes_[i].pending() || (tickets_[i] && !TheLink().waiting(tickets_[i]));
 }
 
 void RegisterWrites::start(const std::vector<SavedRegister> &writes) {
@@ -163,14 +151,14 @@ void RegisterWrites::start(const std::vector<SavedRegister> &writes) {
 int RegisterWrites::done() const {
     int n = 0;
     for (const WriteOutcome &o : outcomes_)
-        n += o.result != WriteResult::Pending;
+        n += !o.pending();
     return n;
 }
 
 bool RegisterWrites::poll() {
     for (size_t i = 0; i < outcomes_.size(); ++i) {
         WriteOutcome &o = outcomes_[i];
-        if (o.result != WriteResult::Pending)
+        if (!o.pending())
             continue;
         std::optional<RequestOutcome> outcome = TheLink().takeOutcome(tickets_[i]);
         if (!outcome)
@@ -178,30 +166,11 @@ bool RegisterWrites::poll() {
         tickets_[i] = 0;
         o.code = outcome->result;
         o.why = outcome->text;
-        switch (outcome->reason) {
-        case OutcomeReason::Accepted:
-            o.result = WriteResult::Written;
-            break;
-        case OutcomeReason::Refused:
-            o.result = WriteResult::Refused;
-            break;
-        case OutcomeReason::Spoiled:
-            o.result = WriteResult::Spoiled;
-            break;
-        case OutcomeReason::NoAnswer:
-            o.result = WriteResult::NoAnswer;
-            break;
-        case OutcomeReason::NotSent:
-            o.result = WriteResult::NotSent;
-            break;
-        case OutcomeReason::Lost:
-            o.result = WriteResult::Lost;
-            break;
-        }
+        o.result = outcome->reason;
     }
     if (MonotonicClockMs() - startedMs_ > WRITE_LIMIT_MS)
         for (WriteOutcome &o : outcomes_)
-            if (o.result == WriteResult::Pending)
-                o.result = WriteResult::NoAnswer;
+            if (o.pending())
+                o.result = OutcomeReason::NoAnswer;
     return done() == static_cast<int>(outcomes_.size());
 }

@@ -9,6 +9,7 @@
 #include "tools/workshop/parameter_file.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,15 +53,15 @@ class TableRead {
     std::string failure_;
 };
 
-enum class WriteResult { Pending, Written, Refused, Spoiled, NoAnswer, NotSent, Lost };
-
 struct WriteOutcome {
     int address = 0;
     int raw = 0;
-    WriteResult result = WriteResult::Pending;
-    int code = 0;             // the decoder's result code of a refused or spoiled answer
-    std::string why;          // the link's words for it
-    std::string text() const; // "refused by the controller (illegal data value)"
+    std::optional<OutcomeReason> result; // the link's outcome; none while it is awaited
+    int code = 0;                        // the decoder's result code of a refused or spoiled answer
+    std::string why;                     // the link's words for it
+    bool pending() const { return !result; }
+    bool written() const { return result == OutcomeReason::Accepted; }
+    std::string text() const; // "written", "refused by the controller (illegal data value)"
 };
 
 // Register writes through the link's queue, one request each, in order.

@@ -121,27 +121,27 @@ bool Restore::poll() {
             Line &line = lines_[i];
             const WriteOutcome &write = writes_.outcomes()[i];
             if (!readBack_.ok()) {
-                if (write.result == WriteResult::Written)
+                if (write.written())
                     line.outcome = "written, not read back: " + readBack_.failure();
                 continue;
             }
             int now = static_cast<int>(line.reg.info.item->value);
             line.verified = sameWord(now, line.reg.fileRaw);
             if (!line.verified) {
-                if (write.result == WriteResult::Written)
+                if (write.written())
                     line.outcome = "read back different: " + line.reg.info.displayText(now) +
                                    ", not " + line.reg.info.displayText(line.reg.fileRaw);
                 continue;
             }
-            switch (write.result) {
-            case WriteResult::Written:
+            switch (write.result.value_or(OutcomeReason::NotSent)) {
+            case OutcomeReason::Accepted:
                 line.outcome = "written and verified";
                 break;
-            case WriteResult::Spoiled:
+            case OutcomeReason::Spoiled:
                 line.outcome = "written (echo spoiled), verified";
                 break;
-            case WriteResult::NoAnswer:
-            case WriteResult::Lost:
+            case OutcomeReason::NoAnswer:
+            case OutcomeReason::Lost:
                 line.outcome = "written (no echo came), verified";
                 break;
             default:
@@ -162,7 +162,7 @@ bool Restore::poll() {
     case Phase::Storing:
         if (!storeWrite_.poll())
             return false;
-        storeOutcome_ = storeWrite_.outcomes()[0].result == WriteResult::Written
+        storeOutcome_ = storeWrite_.outcomes()[0].written()
                             ? "stored: the controller keeps these values over a power cycle"
                             : "parameter store " + storeWrite_.outcomes()[0].text();
         phase_ = Phase::Done;
@@ -180,7 +180,7 @@ void Restore::abandon() {
         writes_.poll();
         for (size_t i = 0; i < lines_.size(); ++i) {
             const WriteOutcome &write = writes_.outcomes()[i];
-            lines_[i].outcome = write.result == WriteResult::Pending
+            lines_[i].outcome = write.pending()
                                     ? (writes_.sentAlready(i)
                                            ? "sent as the job was stopped: not known to be written"
                                            : "not sent: the job was stopped")
