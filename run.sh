@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup.sh
-./scripts/build.sh build
+# The program and the simulator only: the tests are test.sh's.
+QEN_TARGETS="qentool qensim" ./scripts/build.sh build
 if [ $# -eq 0 ]; then
   set -- --demo
 fi

@@ -1,4 +1,5 @@
-// libFuzzer target for the response decoder and the reply-length rule of fast live data:
+// libFuzzer target for the response decoder, the check of the fields it does not hold to
+// the request, and the reply-length rule of fast live data:
 // the input is a request frame (8 bytes), a received length (1 byte) and the response
 // bytes.
 #include "modbus/modbus.h"
@@ -22,6 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int length = data[8];
     size_t bytes = std::min<size_t>(size - 9, MODBUS_BUFFER_SIZE);
     std::memcpy(reply, data + 9, bytes);
+    // The fields the decoder does not hold to the request, judged first as the link does.
+    int fields = ReplyFieldsCheck(reply, length, request);
+    if (fields != 0 && fields != UNPACK_BAD_CRC && fields != REPLY_BYTE_COUNT_WRONG &&
+        fields != REPLY_ECHO_DIFFERS)
+        __builtin_trap();
     int result = modbus_unpackage(reply, length, request);
     if (result < -9 || result > 1)
         __builtin_trap();

@@ -3,15 +3,17 @@
 # that do not. With --fix, rewrites them instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The formatter of Debian 12, by its version: another version formats some lines otherwise.
+format=clang-format-14
 mapfile -t files < <(git ls-files '*.cpp' '*.h')
 if [ "${1:-}" = "--fix" ]; then
-  clang-format -i "${files[@]}"
+  "$format" -i "${files[@]}"
   exit 0
 fi
-if ! clang-format --dry-run --Werror "${files[@]}" 2>/dev/null; then
+if ! "$format" --dry-run --Werror "${files[@]}" 2>/dev/null; then
   echo "These files do not follow .clang-format (scripts/check-format.sh --fix mends them):"
   for f in "${files[@]}"; do
-    clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || echo "  $f"
+    "$format" --dry-run --Werror "$f" >/dev/null 2>&1 || echo "  $f"
   done
   exit 1
 fi
