@@ -4,6 +4,7 @@
 #include "platform/runtime.h"
 #include "platform/userint.h"
 #include "registers/dataitem.h"
+#include "serial/fast_live_data.h"
 #include "serial/link.h"
 
 #include <atomic>
@@ -16,7 +17,8 @@ int RunEngineWithoutPanels(const std::function<int()> &job,
     fillDataItemTables();
     fillCommunicationPassword();
     Link &link = TheLink();
-    link.query_enable_flag = 1;
+    link.enableQueries();
+    SetJobsRhythm(true);
     link.setKeepAlivePeriod(KEEP_ALIVE_PERIOD_MS);
     RS232COMThreadHandle = nullptr;
     InitCommunicationThread();
@@ -35,8 +37,9 @@ int RunEngineWithoutPanels(const std::function<int()> &job,
     WaitOnUserInterface([] { return RS232COMThreadStatue != 0; });
     ReleaseThread(RS232COMThreadHandle);
     RS232COMThreadHandle = nullptr;
-    if (link.comConfigure_success_flag == 1)
+    if (link.comConfigure_success_flag() == 1)
         link.close();
     link.setKeepAlivePeriod(0);
+    SetJobsRhythm(false);
     return status;
 }

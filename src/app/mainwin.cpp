@@ -124,9 +124,8 @@ int WinMain(int argc, char *argv[], bool connectAtStart, ProgramExtensions *exte
     fillCommunicationPassword();
     ResetDrawnStatusWords();
 
-    TheLink().comConfigure_success_flag = 0;
-    TheLink().active_comselect = 1;
-    TheLink().query_enable_flag = 1;
+    TheLink().forgetPort();
+    TheLink().enableQueries();
 
     RS232COMThreadHandle = nullptr;
     RefreshUIThreadHandle = nullptr;
@@ -153,7 +152,7 @@ int WinMain(int argc, char *argv[], bool connectAtStart, ProgramExtensions *exte
     // only once neither thread can draw on them.
     waitForThreadEnd(RS232COMThreadHandle, RS232COMThreadStatue);
     waitForThreadEnd(RefreshUIThreadHandle, RefreshUIThreadStatue);
-    if (TheLink().comConfigure_success_flag == 1)
+    if (TheLink().comConfigure_success_flag() == 1)
         TheLink().close();
     SetTerminationHandler(nullptr);
     if (extensions)

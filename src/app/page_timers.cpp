@@ -48,7 +48,7 @@ int timer_cmPW_rt(int, int, int event, void *, int, int) {
     }
     if (communication_password_sendFlag != 1)
         return 0;
-    if (link.comConfigure_success_flag != 1) {
+    if (link.comConfigure_success_flag() != 1) {
         // A lost port has been told once; the adapter may come back and be opened again
         // (which starts the timers anew). Nothing is said a second time.
         if (link.portLostTold()) {
@@ -57,7 +57,7 @@ int timer_cmPW_rt(int, int, int event, void *, int, int) {
         }
         // Nothing can go out. Once the line is free the password write says so, as it
         // would on any closed port, and stops the timers.
-        if (link.com_idle != 1)
+        if (link.com_idle() != 1)
             return 0;
         communication_password_sendFlag = 0;
         MessagePopup("Error", "Port not open! ");

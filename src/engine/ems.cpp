@@ -7,11 +7,9 @@
 #include "platform/userint.h"
 #include "registers/dataitem.h"
 #include "serial/fast_live_data.h"
-#include "serial/lamps.h"
 #include "serial/link.h"
 #include "serial/rs232.h"
 #include "serial/sample5.h"
-#include "ui/panels.h"
 
 ThreadHandle RS232COMThreadHandle = nullptr;
 ThreadHandle RefreshUIThreadHandle = nullptr;
@@ -45,6 +43,8 @@ void InitThread() {
 
 void InitCommunicationThread() {
     SetCommunicationPause({pauseCommunicationThread, resumeCommunicationThread});
+    // A failure the link reported waits no longer once the thread is asked to stop.
+    TheLink().setWaitsEndWhen([] { return RS232COMThreadStop != 0; });
     if (!RS232COMThreadHandle) {
         RS232COMThreadStop = 0;
         RS232COMThreadStatue = 0;
@@ -54,27 +54,20 @@ void InitCommunicationThread() {
 
 void RS232COMThreadPass() {
     Link &link = TheLink();
-    if (link.comConfigure_success_flag == 1) {
+    if (link.comConfigure_success_flag() == 1) {
         link.serveDuePasswords(); // the opening's password, a due keep-alive: ahead of all
-        if (link.hci_commnication_enable_3421 == 1) {
+        if (link.hci_commnication_enable_3421() == 1) {
             RS232Send();
         } else if (link.takeLine()) {
-            Sleep(100);
+            Sleep(static_cast<int>(timing::BEFORE_PASSWORD_US / 1000));
             // A failed write has shown its message and marked the port closed; the loop
             // carries on as with a closed port, so a reopened port is served again.
             SendCommunicationPassword();
         }
-        if (link.tx_package_flag_send == 1) {
-            link.tx_package_flag_send = 0;
-            link.sendLedON_1 = 1;
-        } else {
-            link.sendLedON_1 = 0;
-        }
-        BlinkLamp(PanelMain::LED_TRANSMIT, link.sendLedON == 1 || link.sendLedON_1 == 1,
-                  link.sendLedShineDelay);
+        link.transmitLampStep(link.takeTxPackageFlagSend());
         // A write that has just lost the port has said so; reading the same lost port
         // would only say it a second time.
-        if (link.comConfigure_success_flag == 1)
+        if (link.comConfigure_success_flag() == 1)
             RS232Rec();
         link.darkenLampsOfALostPort();
     } else {
@@ -94,8 +87,8 @@ int RS232COMThread(void *) {
         RS232COMThreadPass();
         if (FastLiveData())
             TheLink().waitForTheLine(); // the opt-in fast rhythm: on once the next step is due
-        else
-            TheLink().rest(100); // a due password still goes out meanwhile
+        else                            // a due password still goes out meanwhile
+            TheLink().rest(static_cast<int>(timing::PASS_US / 1000));
     }
     RS232COMThreadStatue = 1;
     return 0;

@@ -23,8 +23,9 @@ struct Journal {
     JournalCounters counters;
     std::deque<long long> liveTimes;               // accepted live replies within the window
     std::deque<std::pair<long long, int>> replies; // every reply's time and result, likewise
-    long long firstLiveMs = -1;        // the first accepted live reply since the port opened
-    std::map<int, long long> lastRead; // start address -> last accepted read reply
+    long long firstLiveMs = -1;           // the first accepted live reply since the port opened
+    std::map<int, long long> lastRead;    // start address -> last accepted read reply
+    std::map<int, ReadLoss> lastReadLost; // start address -> last read that came to nothing
 };
 
 Journal &journal() {
@@ -137,14 +138,26 @@ void append(JournalEntry entry) {
     switch (entry.event) {
     case JournalEvent::Request:
         ++c.requests;
+        c.triedAgain += entry.attempt > 1;
         break;
     case JournalEvent::Reply:
         countReply(j, entry);
         break;
-    case JournalEvent::TimeOut:
+    case JournalEvent::TimeOut: {
         ++(entry.length > 0 ? c.partialReplies : c.timeOuts);
         ++c.timeOutsSinceOpening;
+        FrameView request(entry.request.data());
+        if (request.isRead() && !entry.againNext)
+            j.lastReadLost[request.address()] = {entry.timeMs, "no answer"};
         break;
+    }
+    case JournalEvent::GaveUp: {
+        ++c.givenUp;
+        FrameView request(entry.request.data());
+        if (request.isRead())
+            j.lastReadLost[request.address()] = {entry.timeMs, entry.text};
+        break;
+    }
     case JournalEvent::WriteError:
         ++c.writeErrors;
         break;
@@ -187,24 +200,35 @@ JournalEntry portEvent(JournalEvent event, const std::string &device,
 
 } // namespace
 
-void JournalRequest(const unsigned char *frame, double value) {
+void JournalRequest(const unsigned char *frame, double value, int attempt) {
     JournalEntry entry = withRequest(JournalEvent::Request, frame);
     entry.value = value;
+    entry.attempt = attempt;
     append(std::move(entry));
 }
 
 void JournalReply(const unsigned char *request, const unsigned char *reply, int length, int result,
-                  int disagrees) {
+                  int disagrees, bool againNext) {
     JournalEntry entry = withRequest(JournalEvent::Reply, request);
     entry.result = result;
     entry.disagrees = disagrees;
+    entry.againNext = againNext;
     copyBytes(entry, reply, length);
     append(std::move(entry));
 }
 
-void JournalTimeOut(const unsigned char *request, const unsigned char *partial, int length) {
+void JournalTimeOut(const unsigned char *request, const unsigned char *partial, int length,
+                    bool againNext) {
     JournalEntry entry = withRequest(JournalEvent::TimeOut, request);
+    entry.againNext = againNext;
     copyBytes(entry, partial, length);
+    append(std::move(entry));
+}
+
+void JournalGaveUp(const unsigned char *frame, double value, const std::string &why) {
+    JournalEntry entry = withRequest(JournalEvent::GaveUp, frame);
+    entry.value = value;
+    entry.text = why;
     append(std::move(entry));
 }
 
@@ -274,6 +298,13 @@ long long JournalLastReadMs(int start) {
     return it == j.lastRead.end() ? -1 : it->second;
 }
 
+ReadLoss JournalLastReadLost(int start) {
+    Journal &j = journal();
+    std::lock_guard<std::mutex> lock(j.mutex);
+    auto it = j.lastReadLost.find(start);
+    return it == j.lastReadLost.end() ? ReadLoss{} : it->second;
+}
+
 bool JournalLatest(JournalEvent event, JournalEntry *entry) {
     Journal &j = journal();
     std::lock_guard<std::mutex> lock(j.mutex);
@@ -295,6 +326,7 @@ void JournalReset() {
     j.replies.clear();
     j.firstLiveMs = -1;
     j.lastRead.clear();
+    j.lastReadLost.clear();
     for (auto &entry : j.ring)
         entry = JournalEntry{};
 }

@@ -23,6 +23,9 @@ enum class JournalEvent : uint8_t {
     PortClosed,     // by the user
     PortLost,       // a read or write failed (text: which): the port is marked closed
     JobEnded,       // a command-line job ended: result its exit status, text its summary
+    GaveUp,         // a table read or a parameter write tried for the last time, without a
+                    // good answer (text: "not read: no answer after 3 tries"); request: its
+                    // frame, value: a write's entry
 };
 
 constexpr int JOURNAL_FRAME_MAX = 200;
@@ -37,9 +40,11 @@ struct JournalEntry {
     std::array<unsigned char, 8> request{}; // the request frame (answered, for replies)
     int length = 0;                         // bytes received (Reply, TimeOut)
     std::array<unsigned char, JOURNAL_FRAME_MAX> bytes{};
-    double value = 0.0; // Request of a write: the record's value
-    std::string device; // port events
-    std::string text;   // port failures and job ends, in words
+    double value = 0.0;     // Request of a write: the record's value
+    int attempt = 1;        // Request: its try (2 or 3: tried again, where we set the rhythm)
+    bool againNext = false; // Reply, TimeOut: no good answer, and the request goes out again
+    std::string device;     // port events
+    std::string text;       // port failures and job ends, in words
 };
 
 struct JournalCounters {
@@ -57,6 +62,8 @@ struct JournalCounters {
     uint64_t partialReplies = 0; // some bytes came, never a whole reply
     uint64_t writeErrors = 0;
     uint64_t portsLost = 0;
+    uint64_t triedAgain = 0; // requests sent again after no answer or a spoiled one
+    uint64_t givenUp = 0;    // table reads and parameter writes given up after their last try
     long long lastLiveReplyMs = -1; // last accepted reply to the live-data read
     long long lastReplyMs = -1;     // last reply of any kind
     long long lastAcceptedMs = -1;  // last accepted reply of any kind (reads, echoes)
@@ -74,12 +81,15 @@ struct JournalCounters {
 
 // ---- Writing (the system's hooks) ----
 
-void JournalRequest(const unsigned char *frame, double value = 0.0);
+void JournalRequest(const unsigned char *frame, double value = 0.0, int attempt = 1);
 // request: the request the reply answers; result: the decoder's result code.
 // disagrees: a field of a reply taken as the system takes it that did not match the request.
+// againNext: the request goes out again (the reply was spoiled).
 void JournalReply(const unsigned char *request, const unsigned char *reply, int length, int result,
-                  int disagrees = 0);
-void JournalTimeOut(const unsigned char *request, const unsigned char *partial, int length);
+                  int disagrees = 0, bool againNext = false);
+void JournalTimeOut(const unsigned char *request, const unsigned char *partial, int length,
+                    bool againNext = false);
+void JournalGaveUp(const unsigned char *frame, double value, const std::string &why);
 void JournalWriteError(const unsigned char *frame);
 void JournalWriteDropped(const unsigned char *frame, double value, const std::string &why);
 void JournalPortOpened(const std::string &device);
@@ -99,6 +109,13 @@ JournalCounters JournalCountersNow();
 uint64_t JournalNewestSeq();
 // The time of the last accepted read reply for a table starting at start, -1 if none.
 long long JournalLastReadMs(int start);
+// The last read of the table starting at start that came to nothing (no answer, given up):
+// when (-1: none) and why ("no answer", "no answer after 3 tries").
+struct ReadLoss {
+    long long timeMs = -1;
+    std::string why;
+};
+ReadLoss JournalLastReadLost(int start);
 // The newest entry of this kind, if the journal still keeps one.
 bool JournalLatest(JournalEvent event, JournalEntry *entry);
 

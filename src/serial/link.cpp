@@ -1,5 +1,6 @@
 // The link's life: opening and closing the port, the request queue and its outcomes, the
-// passwords that go out ahead of everything, and the rest between passes.
+// passwords that go out ahead of everything, the failures reported to the UI thread, and
+// the rest between passes.
 #include "serial/link.h"
 
 #include "journal/link_journal.h"
@@ -7,6 +8,7 @@
 #include "platform/userint.h"
 #include "registers/scaling.h"
 #include "serial/fast_live_data.h"
+#include "serial/lamps.h"
 #include "ui/panels.h"
 
 #include <algorithm>
@@ -22,42 +24,100 @@ Link &TheLink() {
     return link;
 }
 
+const char *LinkStateText(Link::State state) {
+    switch (state) {
+    case Link::State::Closed:
+        return "closed";
+    case Link::State::Settling:
+        return "settling after opening";
+    case Link::State::Idle:
+        return "idle";
+    case Link::State::BackingOff:
+        return "backing off";
+    case Link::State::Sending:
+        return "sending";
+    case Link::State::AwaitingReply:
+        return "awaiting reply";
+    case Link::State::Reporting:
+        return "waiting for a message to be closed";
+    case Link::State::Lost:
+        return "lost";
+    }
+    return "";
+}
+
+namespace {
+Link::PortState portOf(Link::State state) {
+    return state == Link::State::Closed ? Link::PortState::Closed
+           : state == Link::State::Lost ? Link::PortState::Lost
+                                        : Link::PortState::Open;
+}
+} // namespace
+
+Link::PortState Link::portState() const {
+    return state_ == State::Reporting ? portWhileReporting_.load() : portOf(state_);
+}
+
+int Link::comConfigure_success_flag() const {
+    State state = state_ == State::Reporting ? stateBeforeReport_.load() : state_.load();
+    return portOf(state) == PortState::Open ? 1 : 0;
+}
+
+std::string Link::device() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return device_;
+}
+
 void Link::reset() {
-    comConfigure_success_flag = 0;
-    active_comselect = 1;
-    hci_commnication_enable_3421 = 0;
-    query_enable_flag = 0;
-    std::fill(std::begin(modbus_tx_buffer), std::end(modbus_tx_buffer), 0);
-    std::fill(std::begin(modbus_rx_buffer), std::end(modbus_rx_buffer), 0);
-    modbus_tx_frame_byte_num = 0;
-    tx_package_flag = 0;
-    tx_package_flag_send = 0;
-    sendLedON = 0;
-    sendLedON_1 = 0;
-    sendLedShineDelay = 0;
-    receive_leng = 0;
-    receive_frame_length = 0;
-    receive_frame_end_delay_begin = receive_frame_end_delay_end = 0;
-    com_idle_delay_begin = com_idle_delay_end = 0;
-    recieveLedShineDelay = 0;
+    forgetPort();
+    passwordTaken_ = 0;
+    query_enable_flag_ = 0;
+    std::fill(std::begin(modbus_tx_buffer_), std::end(modbus_tx_buffer_), 0);
+    std::fill(std::begin(modbus_rx_buffer_), std::end(modbus_rx_buffer_), 0);
+    modbus_tx_frame_byte_num_ = 0;
+    passwordWritten_ = false;
+    sendLedON_ = false;
+    sendLedShineDelay_ = 0;
+    receive_frame_length_ = 0;
+    recieveLedShineDelay_ = 0;
     forgetLine();
     settings_ = LineSettings{};
+    line_ = LineTiming{};
+    fitted_.reset();
+    fittedMarginUs_ = fitted_.marginUs();
+    retries_ = 0;
+    givenUp_ = 0;
     learnedGapUs_ = 0;
     lastLineActivityUs_ = 0;
     quietAfterOpening_ = false;
+    lastAnswered_ = false;
     lastFailure_.reset();
     heldBackUntilUs_ = 0;
+    writeRetries_.clear();
+    readRetries_.clear();
     nothingToSend_ = false;
     lampStepUs_ = {};
+    lampsDark_ = false;
+    lastPasswordUs_ = 0;
+    keepAliveServedUntilUs_ = 0;
     keepAlivePeriodMs_ = 0;
     scheduledPeriodMs_ = 0;
     nextKeepAliveMs_ = 0;
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.clear();
+    queuedTries_.clear();
     outcomes_.clear();
     withdrawn_.clear();
     keepAliveDue_ = false;
     keepAliveFailed_ = false;
+    device_.clear();
+    reportShown_ = reportsMade_ = 0;
+    ++portChanges_;
+}
+
+void Link::forgetPort() {
+    setState(State::Closed);
+    active_comselect_ = 1;
     lostTold_ = false;
 }
 
@@ -66,13 +126,13 @@ void Link::forgetLine() {
     openingPasswordDue_ = false;
     parityErrorsSeen_ = 0;
     replySpoiled_ = false;
-    receive_count = 0;
-    receive_frame_end_delay = 0;
-    receive_frame_end_flag = 0;
-    com_idle_delay = 0;
-    recieveLedON = 0;
+    receive_count_ = 0;
+    frameEnded_ = false;
+    silenceFromUs_ = -1;
+    timeoutFromUs_ = -1;
+    recieveLedON_ = false;
     onLine_ = OnLine{};
-    com_idle = 1;
+    com_idle_ = 1;
 }
 
 PortOpening Link::open(const LineSettings &settings) {
@@ -80,21 +140,28 @@ PortOpening Link::open(const LineSettings &settings) {
     int status = OpenComConfig(settings.port, "", settings.baud, settings.parity, settings.dataBits,
                                settings.stopBits, QUEUE_SIZE, QUEUE_SIZE);
     if (status != 0) {
-        comConfigure_success_flag = 0;
+        if (state_ != State::Lost) // a lost port stays lost: its adapter may yet come back
+            setState(State::Closed);
         PortOpening failed{status, RS232OpenFailureText(settings.port, status)};
         JournalPortOpenFailed(device, failed.text);
         return failed;
     }
     settings_ = settings;
-    active_comselect = settings.port;
-    comConfigure_success_flag = 1;
+    line_ = LineTiming(settings);
+    fitted_.reset();
+    fittedMarginUs_ = fitted_.marginUs();
+    active_comselect_ = settings.port;
     lostTold_ = false;
+    lampsDark_ = false;
     JournalPortOpened(device);
     FlushInQ(settings.port);
     SetComTime(settings.port, PORT_TIMEOUT_S); // its status is the caller's to check
     forgetLine();
     lastFailure_.reset();
+    heldBackUntilUs_ = 0;
     learnedGapUs_ = 0;
+    writeRetries_.clear(); // a write is never repeated on another opening
+    readRetries_.clear();
     // A reply to a request made before the change may still be on the line, and a USB
     // adapter hands one over in chunks several milliseconds apart: the first request waits
     // for a longer silence, counted from now.
@@ -102,9 +169,12 @@ PortOpening Link::open(const LineSettings &settings) {
     quietAfterOpening_ = true;
     // The fresh line is taken for the password at once: a controller power-cycled
     // meanwhile is locked, and must not wait for the next keep-alive to hear it.
-    com_idle = 0;
+    com_idle_ = 0;
     openingPasswordDue_ = true;
+    setState(State::Settling);
     std::lock_guard<std::mutex> lock(mutex_);
+    device_ = device;
+    ++portChanges_;
     keepAliveDue_ = false; // the opening's password stands for it
     nextKeepAliveMs_ = MonotonicClockMs() + keepAlivePeriodMs_;
     scheduledPeriodMs_ = keepAlivePeriodMs_;
@@ -112,13 +182,17 @@ PortOpening Link::open(const LineSettings &settings) {
 }
 
 int Link::close() {
-    int port = active_comselect;
+    int port = active_comselect_;
     int status = CloseCom(port);
     if (status != 0)
         return status;
-    comConfigure_success_flag = 0;
+    setState(State::Closed);
     lostTold_ = false;
     JournalPortClosed(SerialDeviceForPort(port));
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++portChanges_;
+    }
     dropQueued("not sent: the port was closed");
     dropPendingWrites("not sent: the port was closed");
     return 0;
@@ -139,39 +213,95 @@ void Link::dropPendingWrites(const std::string &why) {
                               RegisterWord(entered));
             JournalWriteDropped(frame, entered, why);
         }
+    writeRetries_.clear();
 }
 
 void Link::darkenLampsOfALostPort() {
     if (!lostTold_ || lampsDark_)
         return;
     lampsDark_ = true;
-    SetCtrlVal(panelMain, PanelMain::LED_TRANSMIT, 0);
-    SetCtrlVal(panelMain, PanelMain::LED_RECIEVE, 0);
-    sendLedShineDelay = 0;
-    recieveLedShineDelay = 0;
+    DarkenLamps();
+    sendLedShineDelay_ = 0;
+    recieveLedShineDelay_ = 0;
 }
 
 void Link::notePortLost(const std::string &why) {
-    JournalPortLost(SerialDeviceForPort(active_comselect), why);
+    JournalPortLost(SerialDeviceForPort(active_comselect_), why);
 }
 
-// A read or write failed: the port is treated as closed (not closed at the platform). Its
-// lamps go dark: nothing comes or goes on it any more.
+// A read or write failed: the port is treated as closed (not closed at the platform).
+// Its lamps go dark at once: nothing comes or goes on it any more.
 void Link::markPortLost() {
-    comConfigure_success_flag = 0;
+    setState(State::Lost);
     lostTold_ = true;
     lampsDark_ = false;
+    darkenLampsOfALostPort();
     if (onLine_.ticket)
         settle(onLine_.ticket, {OutcomeReason::Lost, 0, "no answer: the port was lost"});
     onLine_.ticket = 0;
     dropQueued("not sent: the port was lost");
     dropPendingWrites("not sent: the port was lost");
+    readRetries_.clear();
+}
+
+// A failure the system shows in a popup titled "Error". On the UI thread it is shown at
+// once. From the communication thread the UI thread is asked to show it, and the link
+// waits, Reporting, until it has been closed, as a caller of the popup would; the wait
+// still lets the thread be paused, and ends early once the port is opened or closed
+// again, the thread is asked to stop or the program ends. Meanwhile the port is taken to
+// be in the state given (a failed port as lost). true: the port in play is still the one
+// the failure was on.
+bool Link::report(const char *text, PortState meanwhile) {
+    if (IsUserInterfaceThread()) {
+        MessagePopup("Error", text);
+        return true;
+    }
+    uint64_t id = 0, changes = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        id = ++reportsMade_;
+        changes = portChanges_;
+    }
+    State before = state_;
+    stateBeforeReport_ = before;
+    portWhileReporting_ = meanwhile;
+    setState(State::Reporting);
+    ShowPopupLater("Error", text, [this, id] {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            reportShown_ = std::max(reportShown_, id);
+        }
+        wake();
+    });
+    bool samePort = true;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (reportShown_ >= id)
+                break;
+            if (portChanges_ != changes) {
+                samePort = false;
+                break;
+            }
+        }
+        if (UserInterfaceEnding() || (waitsEnd_ && waitsEnd_()))
+            break;
+        ThreadCheckpoint();
+        RestUnlessWoken(waker_, timing::LOOK_AGAIN_US / 1000);
+    }
+    State expected = State::Reporting;
+    state_.compare_exchange_strong(expected, before); // unless an opening or closing set it
+    return samePort;
+}
+
+void Link::setWaitsEndWhen(std::function<bool()> stopRequested) {
+    waitsEnd_ = std::move(stopRequested);
 }
 
 RequestTicket Link::submit(const LinkRequest &request) {
     std::lock_guard<std::mutex> lock(mutex_);
     RequestTicket ticket = nextTicket_++;
-    if (comConfigure_success_flag != 1)
+    if (comConfigure_success_flag() != 1)
         outcomes_[ticket] = {OutcomeReason::NotSent, 0, "not sent: the port is not open"};
     else
         queue_.emplace_back(ticket, request);
@@ -192,6 +322,7 @@ void Link::withdraw(RequestTicket ticket) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto queued = std::find_if(queue_.begin(), queue_.end(),
                                [ticket](const auto &q) { return q.first == ticket; });
+    queuedTries_.erase(ticket);
     if (queued != queue_.end())
         queue_.erase(queued);
     else if (!outcomes_.erase(ticket))
@@ -206,6 +337,7 @@ bool Link::waiting(RequestTicket ticket) {
 
 void Link::settle(RequestTicket ticket, RequestOutcome outcome) {
     std::lock_guard<std::mutex> lock(mutex_);
+    queuedTries_.erase(ticket);
     if (!withdrawn_.erase(ticket))
         outcomes_[ticket] = std::move(outcome);
 }
@@ -215,6 +347,7 @@ void Link::dropQueued(const std::string &why) {
     for (const auto &queued : queue_)
         outcomes_[queued.first] = {OutcomeReason::NotSent, 0, why};
     queue_.clear();
+    queuedTries_.clear();
     keepAliveDue_ = false;
 }
 
@@ -237,7 +370,18 @@ void Link::wake() {
 
 bool Link::takeLine() {
     int expected = 1;
-    return com_idle.compare_exchange_strong(expected, 0);
+    return com_idle_.compare_exchange_strong(expected, 0);
+}
+
+// The line is given back: the next request may go once its silence has been kept.
+void Link::lineFree() {
+    com_idle_ = 1;
+    if (portState() == PortState::Open)
+        setState(State::Idle);
+}
+
+bool Link::takeTxPackageFlagSend() {
+    return std::exchange(passwordWritten_, false);
 }
 
 void Link::setKeepAlivePeriod(long long periodMs) {
@@ -258,8 +402,17 @@ void Link::scheduleKeepAlive() {
     keepAliveDue_ = true;
 }
 
+// The password write of a keep-alive, on the line already taken for it.
+void Link::writePassword() {
+    if (writeSingleFrame(FUNCTION_WRITE_REGISTER, communication_password_hci.address,
+                         static_cast<int>(communication_password_hci.value)) == -1) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        keepAliveFailed_ = true;
+    }
+}
+
 void Link::serveDuePasswords() {
-    if (comConfigure_success_flag != 1)
+    if (comConfigure_success_flag() != 1)
         return;
     scheduleKeepAlive();
     if (openingPasswordDue_) {
@@ -272,6 +425,12 @@ void Link::serveDuePasswords() {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!keepAliveDue_)
             return;
+        // Where we set the rhythm the password may have gone out ahead of its time: the
+        // keep-alive asked for now is the one it stood for.
+        if (MonotonicClockUs() < keepAliveServedUntilUs_) {
+            keepAliveDue_ = false;
+            return;
+        }
     }
     if (!takeLine())
         return; // it goes out once the line is free
@@ -279,11 +438,7 @@ void Link::serveDuePasswords() {
         std::lock_guard<std::mutex> lock(mutex_);
         keepAliveDue_ = false;
     }
-    if (writeSingleFrame(FUNCTION_WRITE_REGISTER, communication_password_hci.address,
-                         static_cast<int>(communication_password_hci.value)) == -1) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        keepAliveFailed_ = true;
-    }
+    writePassword();
 }
 
 void Link::rest(int ms) {
@@ -298,24 +453,36 @@ void Link::rest(int ms) {
 }
 
 long long Link::frameGapUs() const {
-    return std::max({settings_.frameGapUs(), learnedGapUs_, LineTurnaroundMs() * 1000LL});
+    return std::max({line_.frameGapUs(), learnedGapUs_, LineTurnaroundMs() * 1000LL});
 }
 
 long long Link::silenceBeforeNextUs() const {
-    constexpr long long AFTER_OPENING_US = 50'000;
-    return quietAfterOpening_ ? std::max(frameGapUs(), AFTER_OPENING_US) : frameGapUs();
+    return quietAfterOpening_ ? std::max(frameGapUs(), timing::AFTER_OPENING_US) : frameGapUs();
+}
+
+long long Link::replyTimeoutUs() const {
+    if (!LinkRecovers())
+        return timing::REPLY_TIMEOUT_US;
+    return std::min(
+        timing::REPLY_TIMEOUT_US,
+        fitted_.firstByteWithinUs(line_, REQUEST_FRAME_LENGTH, LineTurnaroundMs() * 1000LL));
 }
 
 bool Link::lampStepDue(int lamp) {
-    constexpr long long LAMP_STEP_US = 100'000; // the default pass
     if (!FastLiveData())
         return true;
     size_t slot = lamp == PanelMain::LED_TRANSMIT ? 0 : 1;
     long long now = MonotonicClockUs();
-    if (now >= lampStepUs_[slot] && now - lampStepUs_[slot] < LAMP_STEP_US)
+    if (now >= lampStepUs_[slot] && now - lampStepUs_[slot] < timing::PASS_US)
         return false; // (a clock that went back, a test's, counts as due)
     lampStepUs_[slot] = now;
     return true;
+}
+
+void Link::transmitLampStep(bool singleFrameSent) {
+    if (lostTold_)
+        return; // dark since the port was lost in this pass
+    BlinkLamp(PanelMain::LED_TRANSMIT, sendLedON_ || singleFrameSent, sendLedShineDelay_);
 }
 
 std::string OutcomeText(OutcomeReason reason, int result, bool write) {

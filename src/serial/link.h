@@ -4,64 +4,96 @@
 // but for opening and closing it, which the settings panel does while that thread is
 // paused.
 //
+// Its state is one value (State) that only the link changes; everyone else reads it, and
+// the flags the system names, through accessors. Every timing figure comes from
+// serial/line_timing.h, on one monotonic microsecond clock.
+//
 // The register records' flags are how the system asks for reads and writes; the transmit
 // step turns them into requests in the system's order. The keep-alive password and the
 // tools' requests are queued here. Every request's outcome goes to the link journal, and
 // a queued one's back to whoever queued it.
 //
 // On the wire, in every rhythm: no request starts less than a frame gap (3.5 characters)
-// after the last byte sent or received; after an exception or a time-out the same request
-// waits at least 100 ms.
+// after the last byte sent or received; the same request is not sent again sooner than
+// the back-off after its exception or after the end of a request left unanswered.
+// Where we set the rhythm (fast live data, the command-line jobs), a request left
+// unanswered or answered spoiled is tried again, the time-out fits the line, and the
+// password goes out ahead of a request that could make it late (serial/line_timing.h).
+//
+// Nothing on screen is touched from the communication thread: a failure the system shows
+// in a popup is reported to the UI thread, which shows it while the link waits in the
+// Reporting state; the lamps are wanted states the UI thread shows (serial/lamps.h).
 #pragma once
 
 #include "modbus/modbus.h"
 #include "platform/runtime.h"
 #include "serial/line_settings.h"
+#include "serial/line_timing.h"
 #include "serial/link_request.h"
 
 #include <array>
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 
 class Link {
   public:
-    // ---- Flags any thread may read, named as the system names them ----
-    std::atomic<int> comConfigure_success_flag{0};    // 1 = port active_comselect is open
-    std::atomic<int> active_comselect{1};             // number of the port last opened
-    std::atomic<int> hci_commnication_enable_3421{0}; // the controller took the password
-    std::atomic<int> com_idle{1};                     // line-free token: 1 = none outstanding
-    std::atomic<int> query_enable_flag{0};            // 1 = read requests may be built
+    enum class State {
+        Closed,        // no port: never opened, closed by the user, or an opening failed
+        Settling,      // a port just opened, the line taken for its password
+        Idle,          // the port open, the line free
+        BackingOff,    // the line free, the next request waiting out its back-off
+        Sending,       // keeping the silence before a request, and writing it
+        AwaitingReply, // a request on the line, its reply being gathered
+        Reporting,     // a failure shown on screen; waiting until it is dismissed
+        Lost,          // a read or write on the port failed: marked not open, not closed
+    };
+    enum class PortState { Closed, Open, Lost };
 
-    // ---- The steps' own state, named as the system names it: the communication
-    // thread's alone (the UI thread's while that thread is paused) ----
-    unsigned char modbus_tx_buffer[MODBUS_BUFFER_SIZE] = {}; // the request on the line
-    int modbus_tx_frame_byte_num = 0;
-    unsigned char modbus_rx_buffer[MODBUS_BUFFER_SIZE] = {}; // the reply being gathered
-    int tx_package_flag = 0;      // a request was built in this transmit step
-    int tx_package_flag_send = 0; // a single frame (the password) went out
-    int sendLedON = 0;            // the transmit step wrote a frame
-    int sendLedON_1 = 0;          // a single frame went out in this pass
-    int sendLedShineDelay = 0;    // blink phase of the transmit lamp, 0 to 10
-    unsigned char receive_buffer[1024] = {};
-    int receive_leng = 0;
-    int receive_count = 0;
-    int receive_frame_length = 0;
-    int receive_frame_end_delay = 0;
-    long long receive_frame_end_delay_begin = 0;
-    long long receive_frame_end_delay_end = 0;
-    int receive_frame_end_flag = 0;
-    int com_idle_delay = 0;
-    long long com_idle_delay_begin = 0;
-    long long com_idle_delay_end = 0;
-    int recieveLedON = 0;
-    int recieveLedShineDelay = 0;
+    // ---- Any thread may read ----
+
+    State state() const { return state_; }
+    // The port's state: Closed, Open (every state between), or Lost (also while a failure
+    // on it is being reported).
+    PortState portState() const;
+    // The device of the port last opened, "" before any.
+    std::string device() const;
+
+    // The flags the system names.
+    // (Cleared once a failure's message has been closed, as the system clears it.)
+    int comConfigure_success_flag() const;
+    int active_comselect() const { return active_comselect_; } // the port last opened
+    int hci_commnication_enable_3421() const { return passwordTaken_; }
+    int com_idle() const { return com_idle_; } // line-free token: 1 = none outstanding
+    int query_enable_flag() const { return query_enable_flag_; }
+    // Read requests may be built (the start-up of the program or of a job).
+    void enableQueries() { query_enable_flag_ = 1; }
+
+    // The request on the line (or last on it), and the reply gathered for it.
+    const unsigned char *modbus_tx_buffer() const { return modbus_tx_buffer_; }
+    int modbus_tx_frame_byte_num() const { return modbus_tx_frame_byte_num_; }
+    const unsigned char *modbus_rx_buffer() const { return modbus_rx_buffer_; }
+    int receive_count() const { return receive_count_; }
+    int receive_frame_length() const { return receive_frame_length_; }
+
+    // The time-out a request started now would have, in microseconds: 2000 ms in the
+    // default rhythm; where we set the rhythm, fitted to the line.
+    long long replyTimeoutUs() const;
+    // The margin of the fitted time-out now (what the link-status window shows).
+    long long fittedMarginUs() const { return fittedMarginUs_; }
+    // Requests tried again, and given up after their last try, since the program started.
+    int retries() const { return retries_; }
+    int givenUp() const { return givenUp_; }
 
     // Everything back to its start: no port, nothing queued (tests, a fresh run).
     void reset();
+    // The program's start: no port open, port 1 chosen.
+    void forgetPort();
 
     // ---- Opening and closing: the UI thread, while the communication thread is paused ----
 
@@ -97,6 +129,9 @@ class Link {
     void setKeepAlivePeriod(long long periodMs);
     // Cuts short the communication thread's rest (something was queued).
     void wake();
+    // What, beside the program's end, ends the communication thread's wait for a failure
+    // it reported to be dismissed (its being asked to stop).
+    void setWaitsEndWhen(std::function<bool()> stopRequested);
     // The settings of the port last opened (the communication thread).
     const LineSettings &settings() const { return settings_; }
 
@@ -119,6 +154,11 @@ class Link {
     int writeSingleFrame(int functionCode, int address, int value);
     // modbus_package: builds a request into the transmit buffer.
     void buildRequest(uint16_t data, int address, unsigned char functionCode, int quantity);
+    // Whether the password went out as a single frame since the last call
+    // (tx_package_flag_send, taken).
+    bool takeTxPackageFlagSend();
+    // The transmit lamp's step of a pass: it blinks while requests go out.
+    void transmitLampStep(bool singleFrameSent);
     // Between two passes of the default rhythm: rests ms, writing a due password meanwhile.
     void rest(int ms);
     // Between two passes with fast live data: returns as soon as there is something to do.
@@ -134,42 +174,103 @@ class Link {
     long long frameGapUs() const;
 
   private:
+    friend struct LinkTestAccess; // the tests' way into states hard to reach on a line
+
     // What goes out next from the transmit step, not yet taken.
     struct Next {
         enum class Kind { None, Write, Queued, TableRead, LivePoll } kind = Kind::None;
         DataItem *record = nullptr;
         int table = 0;
         LinkRequest request;
+        int tries = 1; // this one's try: 2 or 3 are tries again
     };
     // The request on the line, and where it came from.
     struct OnLine {
+        Next::Kind kind = Next::Kind::None;
         RequestTicket ticket = 0;
+        DataItem *record = nullptr;
+        LinkRequest request;
+        int tries = 1;
+        double entered = 0.0; // a write's value as the record held it
         bool password = false;
-        long long sentUs = 0;
-        long long gapUs = 0; // the silence kept before it
+        long long sentUs = 0;      // when its write returned (its bytes then leave)
+        long long lastByteUs = 0;  // when its last byte has left
+        long long gapUs = 0;       // the silence kept before it
+        long long firstByteUs = 0; // when the first byte of its reply came
     };
-    // Whether the last request had a complete answer of any kind.
-    bool lastAnswered_ = false;
+    struct Failure {
+        LinkRequest request;
+        long long atUs = 0; // the back-off is counted from here
+    };
+    // A table read or a parameter write to be tried again, where we set the rhythm.
+    struct Retry {
+        LinkRequest request;
+        int nextTry = 2;
+    };
 
+    static int tryOf(const std::map<int, Retry> &retries, int key, const LinkRequest &request);
+    void setState(State state) { state_ = state; }
+    void lineFree();
     Next nextRequest();
-    void take(const Next &next, double *entered);
+    void take(const Next &next);
     bool heldBack(const LinkRequest &request);
-    bool writeFrame(const char *failureText, bool sayFirst, double entered);
+    bool keepAliveGoesFirst(const Next &next);
+    void writePassword();
+    bool writeFrame(const char *failureText, bool sayFirst);
     void keepSilence();
+    bool report(const char *text, PortState meanwhile);
     void notePortLost(const std::string &why);
     void markPortLost();
     void forgetLine();
-    void finish(int result, bool timedOut);
+    void finish(int result, bool timedOut, bool again);
+    bool retriable() const;
+    bool willTryAgain(bool timedOut, int result) const;
+    void sendAgain();
+    void giveUp(bool timedOut, int result);
     void settle(RequestTicket ticket, RequestOutcome outcome);
     void dropQueued(const std::string &why);
     void dropPendingWrites(const std::string &why);
     void collectReplyBytes();
     void endFrame(int length);
     void endFrameOnSilence();
+    bool replyOverdue(long long now) const;
     void timeOutReply();
     void decodeReply();
+    long long silenceBeforeNextUs() const;
+    void scheduleKeepAlive();
+
+    // ---- Any thread reads ----
+    std::atomic<State> state_{State::Closed};
+    std::atomic<State> stateBeforeReport_{State::Closed};
+    std::atomic<PortState> portWhileReporting_{PortState::Closed};
+    std::atomic<int> active_comselect_{1};
+    std::atomic<int> passwordTaken_{0};
+    std::atomic<int> com_idle_{1};
+    std::atomic<int> query_enable_flag_{0};
+    std::atomic<long long> fittedMarginUs_{timing::LONGEST_FITTED_MARGIN_US};
+    std::atomic<int> retries_{0};
+    std::atomic<int> givenUp_{0};
+    std::atomic<bool> lostTold_{false};
+
+    // ---- The communication thread's (the UI thread's while that thread is paused) ----
+    unsigned char modbus_tx_buffer_[MODBUS_BUFFER_SIZE] = {}; // the request on the line
+    int modbus_tx_frame_byte_num_ = 0;
+    unsigned char modbus_rx_buffer_[MODBUS_BUFFER_SIZE] = {}; // the reply being gathered
+    unsigned char receive_buffer_[1024] = {};
+    int receive_count_ = 0;
+    int receive_frame_length_ = 0;
+    bool frameEnded_ = false;      // receive_frame_end_flag: a reply waits to be decoded
+    long long silenceFromUs_ = -1; // the default rhythm's frame-end silence, from here
+    long long timeoutFromUs_ = -1; // the system's 2000 ms reply time-out, from here
+    bool passwordWritten_ = false; // tx_package_flag_send
+    bool sendLedON_ = false;       // the transmit step wrote a frame
+    bool recieveLedON_ = false;    // the last reply was an accepted read
+    int sendLedShineDelay_ = 0;    // blink phases of the lamps, 0 to 10
+    int recieveLedShineDelay_ = 0;
 
     LineSettings settings_;
+    LineTiming line_;
+    FittedTimeout fitted_;
     bool openingPasswordDue_ = false;
     bool nothingToSend_ = false;
     int parityErrorsSeen_ = 0;
@@ -178,31 +279,40 @@ class Link {
     long long lastLineActivityUs_ = 0; // the last byte sent or received (its end)
     long long learnedGapUs_ = 0;       // a longer silence this controller was found to need
     bool quietAfterOpening_ = false;   // the first request since an opening waits longer
-    long long silenceBeforeNextUs() const;
+    bool lastAnswered_ = false;        // the last request had a complete answer of any kind
     OnLine onLine_;
-    struct Failure {
-        LinkRequest request;
-        long long atUs = 0;
-    };
     std::optional<Failure> lastFailure_;
     long long heldBackUntilUs_ = 0;
+    std::map<int, Retry> writeRetries_; // by register address
+    std::map<int, Retry> readRetries_;  // by table start
     std::array<long long, 2> lampStepUs_{};
+    bool lampsDark_ = false;
+    long long lastPasswordUs_ = 0;         // the last password written
+    long long keepAliveServedUntilUs_ = 0; // a keep-alive asked before this went out ahead
+    long long nextKeepAliveMs_ = 0;
+    long long scheduledPeriodMs_ = 0; // the period nextKeepAliveMs_ follows
 
-    std::mutex mutex_; // guards the queue, the outcomes and the keep-alive flags
+    // ---- Guarded by mutex_ ----
+    mutable std::mutex mutex_;
     std::deque<std::pair<RequestTicket, LinkRequest>> queue_;
+    std::map<RequestTicket, int> queuedTries_; // a queued request tried again: its try
     std::map<RequestTicket, RequestOutcome> outcomes_;
     std::set<RequestTicket> withdrawn_;
     RequestTicket nextTicket_ = 1;
     bool keepAliveDue_ = false;
     bool keepAliveFailed_ = false;
-    std::atomic<bool> lostTold_{false};
-    bool lampsDark_ = false;
+    std::string device_;
+    uint64_t reportShown_ = 0; // the last report dismissed on the UI thread
+    uint64_t reportsMade_ = 0;
+    uint64_t portChanges_ = 0; // openings and closings: a report waited on ends with one
+
     std::atomic<long long> keepAlivePeriodMs_{0};
-    long long nextKeepAliveMs_ = 0;   // the communication thread's
-    long long scheduledPeriodMs_ = 0; // the period nextKeepAliveMs_ follows
-    void scheduleKeepAlive();
+    std::function<bool()> waitsEnd_;
     Waker waker_;
 };
 
 // The program's one link.
 Link &TheLink();
+
+// "awaiting reply", "backing off", ...: a state in words.
+const char *LinkStateText(Link::State state);

@@ -1,9 +1,11 @@
 // The receive side of the link: reply bytes gathered without waiting, the reply ended
-// after 200 ms of silence (with fast live data: once whole), given up after 2000 ms,
-// decoded against its request; the outcome to the journal and to whoever queued it.
+// after 200 ms of silence (with fast live data: once whole), given up after its time-out,
+// decoded against its request; the outcome to the journal and to whoever queued it, and,
+// where we set the rhythm, a request without a good answer tried again.
 #include "journal/link_journal.h"
 #include "platform/rs232lib.h"
 #include "platform/userint.h"
+#include "registers/scaling.h"
 #include "serial/fast_live_data.h"
 #include "serial/lamps.h"
 #include "serial/link.h"
@@ -14,13 +16,6 @@
 namespace {
 
 constexpr int RECEIVE_FRAME_MAX = MODBUS_BUFFER_SIZE - 1; // 199 bytes kept of a reply
-constexpr long long FRAME_END_SILENCE_MS = 200;
-constexpr long long REPLY_TIMEOUT_MS = 2000;
-// A controller that leaves a request unanswered right after answering one may still be
-// turning the bus round: the silence before a request grows (doubling, from 5 ms) up to
-// this, for as long as the port stays open.
-constexpr long long LONGEST_LEARNED_GAP_US = 20'000;
-constexpr long long FIRST_LEARNED_GAP_US = 5'000;
 
 RequestOutcome outcomeOf(int result, bool write) {
     OutcomeReason reason = IsAcceptedResult(result)    ? OutcomeReason::Accepted
@@ -29,19 +24,23 @@ RequestOutcome outcomeOf(int result, bool write) {
     return {reason, result, OutcomeText(reason, result, write)};
 }
 
+bool spoiled(int result) {
+    return !IsAcceptedResult(result) && !IsExceptionResult(result);
+}
+
 } // namespace
 
 int Link::replyLengthExpected() const {
-    int expected = ExpectedReplyLength(modbus_tx_buffer, modbus_rx_buffer, receive_count);
+    int expected = ExpectedReplyLength(modbus_tx_buffer_, modbus_rx_buffer_, receive_count_);
     return expected > RECEIVE_FRAME_MAX ? 0 : expected;
 }
 
 // The reply is complete: the decode step takes its first length bytes.
 void Link::endFrame(int length) {
-    receive_frame_end_flag = 1;
-    receive_frame_end_delay = 0;
-    receive_frame_length = length;
-    receive_count = 0;
+    frameEnded_ = true;
+    silenceFromUs_ = -1;
+    receive_frame_length_ = length;
+    receive_count_ = 0;
 }
 
 // Fast rhythm: a reply whose length nothing implies ends after a frame gap of silence. One
@@ -49,131 +48,229 @@ void Link::endFrame(int length) {
 // may hand a reply over in pieces several milliseconds apart.
 void Link::endFrameOnSilence() {
     long long silentUs = MonotonicClockUs() - lastReplyByteUs_;
-    bool ended = replyLengthExpected() == 0 ? silentUs >= settings_.frameGapUs()
-                                            : silentUs > FRAME_END_SILENCE_MS * 1000;
+    bool ended = replyLengthExpected() == 0 ? silentUs >= line_.frameGapUs()
+                                            : silentUs > timing::FRAME_END_SILENCE_US;
     if (ended)
-        endFrame(receive_count);
+        endFrame(receive_count_);
 }
 
 // What has arrived joins the reply; more than 200 ms of silence ends it.
 void Link::collectReplyBytes() {
-    int port = active_comselect;
-    receive_leng = GetInQLen(port);
-    int wanted = std::min(receive_leng, static_cast<int>(sizeof receive_buffer));
-    int r = receive_leng < 0 ? receive_leng
-                             : ComRd(port, reinterpret_cast<char *>(receive_buffer), wanted);
+    int port = active_comselect_;
+    int waiting = GetInQLen(port);
+    int wanted = std::min(waiting, static_cast<int>(sizeof receive_buffer_));
+    int r = waiting < 0 ? waiting : ComRd(port, reinterpret_cast<char *>(receive_buffer_), wanted);
     // No output-queue discard here: the request written in this same cycle may still be
     // on its way (in the adapter, or unread on a pseudo-terminal), and discarding it would
     // cut it short. Nothing else is ever queued for output.
+    long long now = MonotonicClockUs();
     if (r < 0) {
         notePortLost("Com Read failed! (" + RS232ErrorText(r) + ")");
-        MessagePopup("Error", "Com Read failed! ");
-        markPortLost();
+        if (report("Com Read failed! ", PortState::Lost))
+            markPortLost();
     } else if (r > 0) {
         int parityErrors = ComParityErrors(port);
         bool newErrors = parityErrors != parityErrorsSeen_;
         parityErrorsSeen_ = parityErrors;
-        replySpoiled_ = newErrors || (replySpoiled_ && receive_count > 0);
+        replySpoiled_ = newErrors || (replySpoiled_ && receive_count_ > 0);
+        if (onLine_.firstByteUs == 0)
+            onLine_.firstByteUs = now;
         for (int i = 0; i < r; ++i) {
-            if (receive_count < RECEIVE_FRAME_MAX)
-                modbus_rx_buffer[receive_count++] = receive_buffer[i];
+            if (receive_count_ < RECEIVE_FRAME_MAX)
+                modbus_rx_buffer_[receive_count_++] = receive_buffer_[i];
             else
                 FlushInQ(port); // an overlong reply: the rest is dropped
         }
-        receive_frame_end_delay = 0;
-        lastReplyByteUs_ = MonotonicClockUs();
+        silenceFromUs_ = -1;
+        lastReplyByteUs_ = now;
         lastLineActivityUs_ = std::max(lastLineActivityUs_, lastReplyByteUs_);
         int expected = replyLengthExpected();
-        if (FastLiveData() && expected > 0 && receive_count >= expected)
+        if (FastLiveData() && expected > 0 && receive_count_ >= expected)
             endFrame(expected); // bytes after it answer nothing and are dropped
-    } else if (receive_count > 0 && FastLiveData()) {
+    } else if (receive_count_ > 0 && FastLiveData()) {
         endFrameOnSilence();
-    } else if (receive_count > 0) {
-        if (receive_frame_end_delay == 0) {
-            receive_frame_end_delay = 1;
-            receive_frame_end_delay_begin = MonotonicClockMs();
-        } else {
-            receive_frame_end_delay_end = MonotonicClockMs();
-            if (receive_frame_end_delay_end - receive_frame_end_delay_begin > FRAME_END_SILENCE_MS)
-                endFrame(receive_count);
-        }
+    } else if (receive_count_ > 0) {
+        if (silenceFromUs_ < 0)
+            silenceFromUs_ = now;
+        else if (now - silenceFromUs_ > timing::FRAME_END_SILENCE_US)
+            endFrame(receive_count_);
     }
 }
 
+// Requests tried again when left unanswered or answered spoiled: the tools' queued ones,
+// and, where we set the rhythm, the table reads and the parameter writes. The live poll
+// repeats anyway, and the password is not a request of this kind.
+bool Link::retriable() const {
+    return onLine_.kind == Next::Kind::Queued ||
+           (LinkRecovers() &&
+            (onLine_.kind == Next::Kind::Write || onLine_.kind == Next::Kind::TableRead));
+}
+
+// Whether the request on the line goes out again: retriable, without a good answer, short
+// of its last try; a write only while its record still holds what was sent (nothing newer
+// entered, nothing read over it). Never on another opening of the port: an opening
+// forgets every request in flight.
+bool Link::willTryAgain(bool timedOut, int result) const {
+    if (!retriable() || (!timedOut && !spoiled(result)) || onLine_.tries >= timing::TRIES)
+        return false;
+    if (onLine_.kind == Next::Kind::Write)
+        return onLine_.record->writeFlag == 0 &&
+               RegisterWord(onLine_.record->value) == onLine_.request.word;
+    return true;
+}
+
+// The request on the line goes out again: its flag raised once more (or, queued, first
+// in the queue again) with its next try noted.
+void Link::sendAgain() {
+    ++retries_;
+    Retry again{onLine_.request, onLine_.tries + 1};
+    switch (onLine_.kind) {
+    case Next::Kind::Write:
+        writeRetries_[onLine_.request.address] = again;
+        onLine_.record->writeFlag = 1;
+        break;
+    case Next::Kind::TableRead:
+        readRetries_[onLine_.request.address] = again;
+        onLine_.record->readFlag = 1;
+        break;
+    case Next::Kind::Queued: {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (withdrawn_.erase(onLine_.ticket))
+            break; // nobody waits for it any more
+        queue_.emplace_front(onLine_.ticket, onLine_.request);
+        queuedTries_[onLine_.ticket] = again.nextTry;
+        break;
+    }
+    default:
+        break;
+    }
+    onLine_.ticket = 0;
+}
+
+// A table read or a parameter write without a good answer at its last try: the journal
+// says so ("not read: no answer after 3 tries"); the pages and the status bar read it there.
+void Link::giveUp(bool timedOut, int result) {
+    bool write = onLine_.request.function == FUNCTION_WRITE_REGISTER;
+    std::string why =
+        std::string(write ? "not written: " : "not read: ") +
+        (timedOut ? "no answer"
+                  : "the answer was spoiled (" + std::string(ResultMeaning(result)) + ")") +
+        " after " + std::to_string(onLine_.tries) + " tries";
+    ++givenUp_;
+    JournalGaveUp(modbus_tx_buffer_, onLine_.entered, why);
+}
+
 // The request on the line has its outcome: the decoder's result, or a time-out.
-void Link::finish(int result, bool timedOut) {
-    FrameView request(modbus_tx_buffer);
-    LinkRequest asked{request.function(), request.address(), request.value()};
+void Link::finish(int result, bool timedOut, bool again) {
+    long long now = MonotonicClockUs();
+    const LinkRequest &asked = onLine_.request;
     bool failed = timedOut || IsExceptionResult(result);
+    // The back-off of a request left unanswered counts from its last byte: its time-out has
+    // already kept the line quiet that long.
     if (failed)
-        lastFailure_ = Failure{asked, MonotonicClockUs()};
+        lastFailure_ = Failure{asked, timedOut ? onLine_.lastByteUs : now};
     else if (lastFailure_ && lastFailure_->request.address == asked.address)
         lastFailure_.reset();
-    if (timedOut && FastLiveData() && lastAnswered_ && onLine_.gapUs < LONGEST_LEARNED_GAP_US)
-        learnedGapUs_ = std::clamp(2 * onLine_.gapUs, FIRST_LEARNED_GAP_US, LONGEST_LEARNED_GAP_US);
+    if (timedOut && FastLiveData() && lastAnswered_ &&
+        onLine_.gapUs < timing::LONGEST_LEARNED_GAP_US)
+        learnedGapUs_ = std::clamp(2 * onLine_.gapUs, timing::FIRST_LEARNED_GAP_US,
+                                   timing::LONGEST_LEARNED_GAP_US);
     lastAnswered_ = !timedOut;
+    if (!timedOut && onLine_.firstByteUs > 0 && onLine_.lastByteUs > 0)
+        fitted_.answered(onLine_.firstByteUs - onLine_.lastByteUs);
+    else if (timedOut)
+        fitted_.unanswered();
+    fittedMarginUs_ = fitted_.marginUs();
     if (result == UNPACK_PASSWORD_ACCEPTED && !timedOut)
-        hci_commnication_enable_3421 = 1;
+        passwordTaken_ = 1;
+    if (again) {
+        sendAgain();
+        return;
+    }
+    if (onLine_.kind == Next::Kind::Write)
+        writeRetries_.erase(asked.address);
+    else if (onLine_.kind == Next::Kind::TableRead)
+        readRetries_.erase(asked.address);
+    bool gaveUp = retriable() && (timedOut || spoiled(result)) && onLine_.tries >= timing::TRIES;
+    if (gaveUp)
+        giveUp(timedOut, result);
     if (onLine_.ticket) {
-        settle(onLine_.ticket, timedOut ? RequestOutcome{OutcomeReason::NoAnswer, 0, "no answer"}
-                                        : outcomeOf(result, request.isWrite()));
+        RequestOutcome outcome = timedOut ? RequestOutcome{OutcomeReason::NoAnswer, 0, "no answer"}
+                                          : outcomeOf(result, asked.function == 6);
+        if (gaveUp)
+            outcome.text += " after " + std::to_string(onLine_.tries) + " tries";
+        settle(onLine_.ticket, outcome);
         onLine_.ticket = 0;
     }
 }
 
-// More than 2000 ms without a reply gives the line back. A reply completed in this same
-// call is decoded instead: the line is given back once, by whichever ends the request.
+// Whether the reply to the request on the line is overdue: more than the system's
+// 2000 ms since the receive step first found it outstanding, or, where we set the rhythm,
+// not begun within the time-out fitted to the line.
+bool Link::replyOverdue(long long now) const {
+    if (frameEnded_)
+        return false;
+    if (timeoutFromUs_ >= 0 && now - timeoutFromUs_ > timing::REPLY_TIMEOUT_US)
+        return true;
+    return LinkRecovers() && onLine_.sentUs > 0 && receive_count_ == 0 &&
+           onLine_.firstByteUs == 0 && now - onLine_.sentUs > replyTimeoutUs();
+}
+
+// An overdue reply gives the line back. A reply completed in this same call is decoded
+// instead: the line is given back once, by whichever ends the request.
 void Link::timeOutReply() {
-    if (com_idle != 0) {
-        com_idle_delay = 0;
-        recieveLedON = 0;
+    if (com_idle_ != 0) {
+        timeoutFromUs_ = -1;
+        recieveLedON_ = false;
         return;
     }
-    if (com_idle_delay == 0) {
-        com_idle_delay = 1;
-        com_idle_delay_begin = MonotonicClockMs();
+    long long now = MonotonicClockUs();
+    if (timeoutFromUs_ < 0) {
+        timeoutFromUs_ = now;
+        if (!LinkRecovers())
+            return;
+    }
+    if (!replyOverdue(now))
         return;
-    }
-    com_idle_delay_end = MonotonicClockMs();
-    if (com_idle_delay_end - com_idle_delay_begin > REPLY_TIMEOUT_MS &&
-        receive_frame_end_flag == 0) {
-        JournalTimeOut(modbus_tx_buffer, modbus_rx_buffer, receive_count);
-        finish(0, true);
-        com_idle_delay = 0;
-        receive_count = 0; // a partial reply is dropped
-        com_idle = 1;
-        recieveLedON = 0;
-    }
+    bool again = willTryAgain(true, 0);
+    JournalTimeOut(modbus_tx_buffer_, modbus_rx_buffer_, receive_count_, again);
+    finish(0, true, again);
+    timeoutFromUs_ = -1;
+    receive_count_ = 0; // a partial reply is dropped
+    recieveLedON_ = false;
+    lineFree();
 }
 
 // The complete reply checked against the request it answers, still in the transmit buffer.
 void Link::decodeReply() {
-    if (receive_frame_end_flag != 1)
+    if (!frameEnded_)
         return;
-    receive_frame_end_flag = 0;
+    frameEnded_ = false;
     // The fields the decoder does not look at are held to the request where the tools set
     // the rules (their own requests, fast live data): a reply that disagrees is spoiled and
     // nothing of it stored. The system's own requests in its own rhythm are decoded as it
     // specifies; the journal still notes what disagreed.
-    int disagrees = ReplyFieldsCheck(modbus_rx_buffer, receive_frame_length, modbus_tx_buffer);
+    int disagrees = ReplyFieldsCheck(modbus_rx_buffer_, receive_frame_length_, modbus_tx_buffer_);
     bool heldToRequest = onLine_.ticket != 0 || FastLiveData();
-    int result = replySpoiled_ ? REPLY_PARITY_ERROR
-                 : disagrees != 0 && heldToRequest
-                     ? disagrees
-                     : modbus_unpackage(modbus_rx_buffer, receive_frame_length, modbus_tx_buffer);
-    JournalReply(modbus_tx_buffer, modbus_rx_buffer, receive_frame_length, result,
-                 heldToRequest ? 0 : disagrees);
-    finish(result, false);
+    int result =
+        replySpoiled_ ? REPLY_PARITY_ERROR
+        : disagrees != 0 && heldToRequest
+            ? disagrees
+            : modbus_unpackage(modbus_rx_buffer_, receive_frame_length_, modbus_tx_buffer_);
+    bool again = willTryAgain(false, result);
+    JournalReply(modbus_tx_buffer_, modbus_rx_buffer_, receive_frame_length_, result,
+                 heldToRequest ? 0 : disagrees, again);
+    finish(result, false, again);
     replySpoiled_ = false;
-    recieveLedON = result == UNPACK_READ_STORED ? 1 : 0;
-    com_idle_delay = 0;
-    com_idle = 1;
+    recieveLedON_ = result == UNPACK_READ_STORED;
+    timeoutFromUs_ = -1;
+    lineFree();
 }
 
 void Link::receiveStep() {
     // The receive lamp blinks while accepted reads follow each other.
-    BlinkLamp(PanelMain::LED_RECIEVE, recieveLedON == 1, recieveLedShineDelay);
-    if (com_idle == 0)
+    BlinkLamp(PanelMain::LED_RECIEVE, recieveLedON_, recieveLedShineDelay_);
+    if (com_idle_ == 0)
         collectReplyBytes();
     timeOutReply();
     decodeReply();

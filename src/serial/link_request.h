@@ -13,6 +13,9 @@ struct LinkRequest {
 
     static LinkRequest read(int address, int count) { return {3, address, count}; }
     static LinkRequest write(int address, int value) { return {6, address, value & 0xFFFF}; }
+    bool operator==(const LinkRequest &other) const {
+        return function == other.function && address == other.address && word == other.word;
+    }
 };
 
 using RequestTicket = uint64_t; // 0: none

@@ -3,6 +3,7 @@
 #include "platform/rs232lib.h"
 #include "platform/uir.h"
 #include "platform/userint.h"
+#include "serial/lamps.h"
 #include "serial/link.h"
 #include "serial/rs232.h"
 #include "ui/panels.h"
@@ -73,7 +74,7 @@ int Configure(int, int, int event, void *, int, int) {
 
     Link &link = TheLink();
     pauseCommunication();
-    if (link.comConfigure_success_flag == 1 && link.close() != 0)
+    if (link.comConfigure_success_flag() == 1 && link.close() != 0)
         MessagePopup("Error", "close failed!");
     PortOpening opening = link.open(settings);
     if (!opening.ok()) {
@@ -85,7 +86,7 @@ int Configure(int, int, int event, void *, int, int) {
     }
     resumeCommunication();
 
-    if (link.comConfigure_success_flag == 1) {
+    if (link.comConfigure_success_flag() == 1) {
         HidePanel(child);
         comConfigure_flag = 0;
         link.wake(); // the password goes out at once, on the line taken for it
@@ -97,7 +98,7 @@ int Configure(int, int, int event, void *, int, int) {
 PortOpening OpenPort(const LineSettings &settings) {
     Link &link = TheLink();
     pauseCommunication();
-    if (link.comConfigure_success_flag == 1)
+    if (link.comConfigure_success_flag() == 1)
         link.close();
     PortOpening opening = link.open(settings);
     resumeCommunication();
@@ -121,12 +122,11 @@ int CloseCOM(int, int, int event, void *, int, int) {
         return 0;
     pauseCommunication();
     Link &link = TheLink();
-    if (link.comConfigure_success_flag == 1) {
+    if (link.comConfigure_success_flag() == 1) {
         if (link.close() != 0) {
             MessagePopup("Error", "close failed!");
         } else {
-            SetCtrlVal(panelMain, PanelMain::LED_TRANSMIT, 0);
-            SetCtrlVal(panelMain, PanelMain::LED_RECIEVE, 0);
+            DarkenLamps();
         }
     }
     resumeCommunication();

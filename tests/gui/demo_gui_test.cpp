@@ -51,7 +51,7 @@ class DemoTest : public ProgramTest {
 
 TEST_F(DemoTest, ConnectsAtStartAndTheLampsBlink) {
     int status = runDemo([this] {
-        EXPECT_TRUE(SpinUntil([] { return TheLink().hci_commnication_enable_3421 == 1; }, 8000));
+        EXPECT_TRUE(SpinUntil([] { return TheLink().hci_commnication_enable_3421() == 1; }, 8000));
         EXPECT_FALSE(PanelWidget(child)->isVisible());
         // The receive lamp blinks while the live data comes in; so does the transmit lamp.
         std::string rx, tx;

@@ -69,7 +69,7 @@ TEST_F(FindingAndFiles, FindControllerSelectsThePortThatAnswers) {
                         ->text()
                         .startsWith(QString::fromStdString("The controller answers on " +
                                                            sim->devicePath())));
-        EXPECT_EQ(TheLink().comConfigure_success_flag, 0); // nothing opened for the program
+        EXPECT_EQ(TheLink().comConfigure_success_flag(), 0); // nothing opened for the program
         SaveScreenshot(window, "find_controller");
         window->hide();
         clickQuit();

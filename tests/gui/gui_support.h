@@ -7,6 +7,7 @@
 #include "platform/userint.h"
 #include "serial/link.h"
 #include "support/headless_system.h"
+#include "support/link_test_access.h"
 #include "ui/panels.h"
 
 #include <QApplication>
@@ -97,7 +98,7 @@ class ProgramTest : public ::testing::Test {
     }
     void TearDown() override {
         SetSerialBackend(nullptr);
-        TheLink().comConfigure_success_flag = 0;
+        LinkTestAccess::markClosed(TheLink());
         CloseRunTime();
     }
     // Runs the program with script() executed once its event loop is up; its exit status.

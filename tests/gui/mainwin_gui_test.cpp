@@ -7,6 +7,7 @@
 #include "platform/userint.h"
 #include "serial/link.h"
 #include "serial/sample5.h"
+#include "support/link_test_access.h"
 #include "ui/panels.h"
 
 #include <QAction>
@@ -106,8 +107,7 @@ TEST_F(MainWindowTest, QuitStopsThreadsThenClosesThePortThenReleasesPanels) {
             EXPECT_NE(RS232COMThreadHandle, nullptr);
             EXPECT_NE(RefreshUIThreadHandle, nullptr);
             if (c.portOpen) {
-                TheLink().active_comselect = 7;
-                TheLink().comConfigure_success_flag = 1;
+                LinkTestAccess::markOpen(TheLink(), 7);
             }
             clickQuit();
         });
@@ -122,7 +122,7 @@ TEST_F(MainWindowTest, QuitStopsThreadsThenClosesThePortThenReleasesPanels) {
         } else {
             EXPECT_EQ(port.closedPort, 0); // no CloseCom with the port closed
         }
-        TheLink().comConfigure_success_flag = 0;
+        LinkTestAccess::markClosed(TheLink());
         CloseRunTime();
     }
 }

@@ -141,7 +141,7 @@ TEST_F(Technician, KeysActInTheWindowThatHasThem) {
 
         QApplication::setActiveWindow(com);
         QTest::keyClick(com, Qt::Key_C, Qt::AltModifier);
-        EXPECT_TRUE(SpinUntil([] { return TheLink().comConfigure_success_flag == 1; }));
+        EXPECT_TRUE(SpinUntil([] { return TheLink().comConfigure_success_flag() == 1; }));
         clickQuit();
     });
 }

@@ -54,7 +54,7 @@ TEST_F(FastLinkWithSimulator, EveryFaultModeThenRecovers) {
         JournalCounters during = JournalCountersNow();
         EXPECT_GT(during.requests, before.requests); // the line kept being served
         EXPECT_EQ(dataItemOR[1].value, 2000);        // nothing spoilt was stored
-        EXPECT_EQ(TheLink().comConfigure_success_flag, 1);
+        EXPECT_EQ(TheLink().comConfigure_success_flag(), 1);
 
         sim->setFault(qensim::Fault::None);
         long long sound = nowMs();
@@ -79,13 +79,13 @@ TEST_F(FastLinkWithSimulator, ReconfigureAndReplugDuringFastLiveData) {
         SCOPED_TRACE(round);
         long long before = nowMs();
         configure();
-        ASSERT_EQ(TheLink().comConfigure_success_flag, 1) << requestLog();
+        ASSERT_EQ(TheLink().comConfigure_success_flag(), 1) << requestLog();
         EXPECT_TRUE(waitFor([&] { return liveReadsSince(before) >= 3; })) << requestLog();
     }
     // The password after each opening waited for the reply still on the line.
     EXPECT_EQ(sim->wireStats().ignored, 0);
     sim->unplug();
-    ASSERT_TRUE(waitFor([] { return TheLink().comConfigure_success_flag == 0; }));
+    ASSERT_TRUE(waitFor([] { return TheLink().comConfigure_success_flag() == 0; }));
     sim->replug();
     LineSettings line;
     line.port = 1;

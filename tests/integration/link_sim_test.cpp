@@ -85,7 +85,7 @@ TEST_F(LinkWithSimulator, DeviceGoingAwayThenConfigureRecovers) {
     connect();
     ASSERT_TRUE(waitFor([&] { return liveReadsSince(0) >= 2; }));
     sim->unplug();
-    ASSERT_TRUE(waitFor([] { return TheLink().comConfigure_success_flag == 0; }));
+    ASSERT_TRUE(waitFor([] { return TheLink().comConfigure_success_flag() == 0; }));
     ASSERT_FALSE(popups.empty());
     EXPECT_TRUE(popups.back() == "Error|Com Read failed! " ||
                 popups.back() == "Error|Com write failed! ")
@@ -98,7 +98,7 @@ TEST_F(LinkWithSimulator, DeviceGoingAwayThenConfigureRecovers) {
     sim->replug();
     long long back = nowMs();
     configure();
-    ASSERT_EQ(TheLink().comConfigure_success_flag, 1) << popups.back();
+    ASSERT_EQ(TheLink().comConfigure_success_flag(), 1) << popups.back();
     EXPECT_TRUE(waitFor([&] { return liveReadsSince(back) >= 3; }));
     // The parameter tables are read again after the port was lost.
     bool reread = false;
@@ -117,7 +117,7 @@ TEST_F(LinkWithSimulator, PortLostWhileReconfiguringDoesNotDeadlock) {
     // reopen's "config failed!", every press completes and the user hears of it.
     for (int i = 0; i < 3; ++i)
         configure();
-    EXPECT_EQ(TheLink().comConfigure_success_flag, 0);
+    EXPECT_EQ(TheLink().comConfigure_success_flag(), 0);
     bool told = false;
     for (const auto &p : popups)
         told = told || p.rfind("Error|config failed!", 0) == 0 || p == "Error|Com Read failed! " ||
@@ -125,7 +125,7 @@ TEST_F(LinkWithSimulator, PortLostWhileReconfiguringDoesNotDeadlock) {
     EXPECT_TRUE(told) << requestLog();
     sim->replug();
     configure();
-    EXPECT_EQ(TheLink().comConfigure_success_flag, 1);
+    EXPECT_EQ(TheLink().comConfigure_success_flag(), 1);
 }
 
 // The controller is power-cycled (it forgets the password) and the port reopened: the
@@ -139,7 +139,7 @@ TEST_F(LinkWithSimulator, ReopenAfterAPowerCycleUnlocksAtOnce) {
         sim->lock();
         long long reopened = nowMs();
         configure();
-        ASSERT_EQ(TheLink().comConfigure_success_flag, 1) << requestLog();
+        ASSERT_EQ(TheLink().comConfigure_success_flag(), 1) << requestLog();
         EXPECT_TRUE(waitFor([&] { return sim->unlocked(); }, 1500)) << requestLog();
         EXPECT_TRUE(waitFor([&] { return liveReadsSince(reopened) >= 1; }, 4000));
     }
@@ -163,14 +163,14 @@ TEST_F(LinkWithSimulator, FaultyControllers) {
         sim->freezeLiveData(true);
         sim->setReg(2749, 2000);
         sim->setFault(c.fault, c.every);
-        if (TheLink().comConfigure_success_flag == 0)
+        if (TheLink().comConfigure_success_flag() == 0)
             connect();
         dataItemOR[1].value = 0;
         long long start = nowMs();
         ASSERT_TRUE(waitFor([&] { return dataItemOR[1].value == 2000; }));
         ASSERT_TRUE(waitFor([&] { return liveReadsSince(start) >= 4; }));
         EXPECT_EQ(dataItemOR[1].value, 2000); // spoilt replies never land in the tables
-        EXPECT_EQ(TheLink().comConfigure_success_flag, 1);
+        EXPECT_EQ(TheLink().comConfigure_success_flag(), 1);
         sim->setReg(2749, 1000);
         ASSERT_TRUE(waitFor([&] { return dataItemOR[1].value == 1000; }));
     }
@@ -180,10 +180,10 @@ TEST_F(LinkWithSimulator, FaultyControllers) {
 TEST_F(LinkWithSimulator, SilentControllerKeepsGettingThePassword) {
     sim->setFault(qensim::Fault::Silent);
     configure();
-    ASSERT_EQ(TheLink().comConfigure_success_flag, 1);
+    ASSERT_EQ(TheLink().comConfigure_success_flag(), 1);
     ASSERT_TRUE(
         waitFor([&] { return sim->writesTo(5185) >= 3 || sim->requests().size() >= 3; }, 8000));
-    EXPECT_EQ(TheLink().hci_commnication_enable_3421, 0);
+    EXPECT_EQ(TheLink().hci_commnication_enable_3421(), 0);
     for (const auto &r : sim->requests()) {
         EXPECT_EQ(r.function, 6); // nothing but the password while locked
         EXPECT_EQ(r.address, 5185);

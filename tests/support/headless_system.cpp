@@ -13,6 +13,7 @@
 #include "serial/fast_live_data.h"
 #include "serial/link.h"
 #include "serial/sample5.h"
+#include "support/link_test_access.h"
 #include "ui/panels.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ void ResetSystemGlobals() {
     fillCommunicationPassword();
     // The link: port, buffers, line state, queue, lamps.
     TheLink().reset();
-    TheLink().query_enable_flag = 1;
+    TheLink().enableQueries();
     SetFastLiveData(false);
     SetLineTurnaroundMs(0);
     // Settings panel.
@@ -60,7 +61,7 @@ void HeadlessSystem::SetUp() {
 
 void HeadlessSystem::TearDown() {
     CountUserInterfaceCalls(false);
-    TheLink().comConfigure_success_flag = 0;
+    LinkTestAccess::markClosed(TheLink());
     CloseRunTime();
 }
 

@@ -11,6 +11,7 @@
 #include "serial/rs232.h"
 #include "support/frames.h"
 #include "support/headless_system.h"
+#include "support/link_test_access.h"
 #include "support/scripted_port.h"
 #include "ui/panels.h"
 
@@ -52,12 +53,12 @@ class ScriptedLink : public HeadlessSystem {
         ASSERT_TRUE(link.open(settings).ok());
         link.serveDuePasswords();
         port.arrive(clock.now(), writeRequest(5185, 0x5D00));
-        for (int i = 0; i < 10 && link.com_idle == 0; ++i) {
+        for (int i = 0; i < 10 && link.com_idle() == 0; ++i) {
             RS232Rec();
             clock.advance(100);
         }
-        ASSERT_EQ(link.hci_commnication_enable_3421, 1);
-        link.recieveLedShineDelay = 0;
+        ASSERT_EQ(link.hci_commnication_enable_3421(), 1);
+        LinkTestAccess::setReceivePhase(link, 0);
         SetCtrlVal(panelMain, PanelMain::LED_RECIEVE, 0);
         port.writes.clear();
         port.writeTimes.clear();

@@ -62,8 +62,8 @@ class SimulatorLink : public HeadlessSystem {
         ReleaseThread(RS232COMThreadHandle);
         ReleaseThread(RefreshUIThreadHandle);
         RS232COMThreadHandle = RefreshUIThreadHandle = nullptr;
-        if (TheLink().comConfigure_success_flag == 1)
-            CloseCom(TheLink().active_comselect);
+        if (TheLink().comConfigure_success_flag() == 1)
+            CloseCom(TheLink().active_comselect());
         sim->stop();
         HeadlessSystem::TearDown();
     }
@@ -71,7 +71,11 @@ class SimulatorLink : public HeadlessSystem {
     // Serves popups (as the UI thread does) until done() holds or the time is up.
     bool waitFor(const std::function<bool()> &done, int timeoutMs = 8000) {
         auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        WaitOnUserInterface([&] { return done() || Clock::now() > deadline; });
+        // The UI thread does its work meanwhile (the lamps it shows, say).
+        WaitOnUserInterface([&] {
+            RunPostedCalls();
+            return done() || Clock::now() > deadline;
+        });
         return done();
     }
 
@@ -90,8 +94,9 @@ class SimulatorLink : public HeadlessSystem {
 
     void connect() {
         configure();
-        ASSERT_EQ(TheLink().comConfigure_success_flag, 1) << (popups.empty() ? "" : popups.back());
-        ASSERT_TRUE(waitFor([] { return TheLink().hci_commnication_enable_3421 == 1; }));
+        ASSERT_EQ(TheLink().comConfigure_success_flag(), 1)
+            << (popups.empty() ? "" : popups.back());
+        ASSERT_TRUE(waitFor([] { return TheLink().hci_commnication_enable_3421() == 1; }));
     }
 
     // Reads the simulator answered, in order, as start addresses.

@@ -1,6 +1,7 @@
 // The communication loop, pass by pass, on a scripted port and a virtual clock.
 #include "engine/ems.h"
 #include "serial/link.h"
+#include "support/link_test_access.h"
 #include "support/scripted_link.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ using CommunicationLoop = ScriptedLink;
 
 // A controller that never answers.
 TEST_F(CommunicationLoop, SilentControllerGetsThePasswordAbout22SecondsApart) {
-    link.hci_commnication_enable_3421 = 0;
+    LinkTestAccess::setUnlocked(link, false);
     std::string lamp;
     for (int pass = 0; pass < 100; ++pass) { // about 11 s
         RS232COMThreadPass();
@@ -35,7 +36,7 @@ TEST_F(CommunicationLoop, SilentControllerGetsThePasswordAbout22SecondsApart) {
 }
 
 TEST_F(CommunicationLoop, ClosedPortOnlyRearmsTheTableReads) {
-    link.comConfigure_success_flag = 0;
+    LinkTestAccess::markClosed(link);
     dataItemOR[0].readFlag = 0;
     SetCtrlVal(panelMain, PanelMain::LED_TRANSMIT, 1);
     for (int pass = 0; pass < 3; ++pass)
@@ -50,10 +51,10 @@ TEST_F(CommunicationLoop, ClosedPortOnlyRearmsTheTableReads) {
 // A failed password write from the loop: the thread carries on, and serves the port
 // again once it has been reopened.
 TEST_F(CommunicationLoop, FailedPasswordWriteDoesNotEndTheLoop) {
-    link.hci_commnication_enable_3421 = 0;
+    LinkTestAccess::setUnlocked(link, false);
     port.shortWrites = 1;
     RS232COMThreadPass();
-    EXPECT_EQ(link.comConfigure_success_flag, 0);
+    EXPECT_EQ(link.comConfigure_success_flag(), 0);
     ASSERT_EQ(popups.size(), 1u);
     // Reopened: the line is reset, the opening's password goes out and the handshake
     // resumes.
@@ -72,7 +73,7 @@ TEST_F(CommunicationLoop, LostPortGivesOneMessage) {
     port.failReads = 1; // the cable is gone: a read would fail too, and say so
     SetCtrlVal(panelMain, PanelMain::LED_RECIEVE, 1);
     RS232COMThreadPass();
-    EXPECT_EQ(link.comConfigure_success_flag, 0);
+    EXPECT_EQ(link.comConfigure_success_flag(), 0);
     EXPECT_EQ(popups, std::vector<std::string>{"Error|Com write failed! "});
     // Nor does the keep-alive say it again ("Port not open! "): once per lost port. Both
     // lamps are dark, the port being gone.

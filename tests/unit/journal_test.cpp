@@ -81,7 +81,7 @@ TEST_F(Journal, EachOutcomeIsRecordedAndCounted) {
         RS232Send();
         ASSERT_EQ(port.writes.size(), 1u);
         port.arrive(clock.now() + c.afterMs, c.reply);
-        for (int i = 0; i < 30 && TheLink().com_idle == 0; ++i)
+        for (int i = 0; i < 30 && TheLink().com_idle() == 0; ++i)
             cycle();
         std::vector<JournalEntry> entries = JournalSince(0);
         ASSERT_EQ(entries.size(), 2u);
@@ -124,7 +124,7 @@ TEST_F(Journal, LiveRateAndLastLiveReply) {
     for (int poll = 0; poll < 30; ++poll) {
         RS232Send();
         port.arrive(clock.now() + 30, liveReply(poll));
-        for (int i = 0; i < 10 && TheLink().com_idle == 0; ++i)
+        for (int i = 0; i < 10 && TheLink().com_idle() == 0; ++i)
             cycle();
         accepted.push_back(JournalCountersNow().lastLiveReplyMs);
     }
@@ -145,7 +145,7 @@ TEST_F(Journal, LiveRateAndLastLiveReply) {
     for (int poll = 0; poll < 4; ++poll) {
         RS232Send();
         port.arrive(clock.now() + 30, liveReply(poll));
-        for (int i = 0; i < 10 && TheLink().com_idle == 0; ++i)
+        for (int i = 0; i < 10 && TheLink().com_idle() == 0; ++i)
             cycle();
     }
     c = JournalCountersNow();

@@ -1,6 +1,7 @@
 // The status bar's texts, worked out headless: the link's state in each situation, the
 // fault summary, and what became of a parameter write, named by its label and unit.
 #include "serial/link.h"
+#include "support/link_test_access.h"
 #include "support/scripted_link.h"
 #include "tools/common/catalogue.h"
 #include "tools/link/link_status.h"
@@ -156,7 +157,7 @@ TEST_F(WriteOutcome, NamedByItsLabelAndUnit) {
         report.update();
         EXPECT_NE(report.lastWrite().find("waiting for the answer"), std::string::npos);
         port.arrive(clock.now() + 30, c.reply(port.writes.back()));
-        for (int i = 0; i < 30 && TheLink().com_idle == 0; ++i)
+        for (int i = 0; i < 30 && TheLink().com_idle() == 0; ++i)
             cycle();
         report.update();
         EXPECT_EQ(report.lastWrite(), c.report);
@@ -164,7 +165,7 @@ TEST_F(WriteOutcome, NamedByItsLabelAndUnit) {
 }
 
 TEST_F(WriteOutcome, AWriteWaitingForThePort) {
-    TheLink().comConfigure_success_flag = 0;
+    LinkTestAccess::markClosed(TheLink());
     dataItem1[2].value = 2;
     dataItem1[2].writeFlag = 1;
     WriteReport report;

@@ -4,6 +4,7 @@
 #include "app/page_timers.h"
 #include "engine/ems.h"
 #include "serial/fast_live_data.h"
+#include "support/link_test_access.h"
 #include "support/scripted_link.h"
 #include "tools/cli/command_line.h"
 #include "tools/link/link_status.h"
@@ -111,7 +112,9 @@ class LinkOnTheLine : public ScriptedLink {
 
 // The password goes out every 10 s in every rhythm: driven by the window's timers, or by
 // the link itself where there are none (the command-line jobs). With fast live data the
-// line is never free for long, and it still takes the next free slot.
+// line is never free for long, and it still takes the next free slot; there, where the
+// timers started after the opening (as here), the link sends it ahead of them rather than
+// more than 10.5 s after the last, and the timers' next request is the one it stood for.
 TEST_F(LinkOnTheLine, KeepAliveEveryTenSecondsInEveryRhythm) {
     struct Case {
         const char *name;
@@ -132,12 +135,19 @@ TEST_F(LinkOnTheLine, KeepAliveEveryTenSecondsInEveryRhythm) {
         if (!c.timers)
             link.setKeepAlivePeriod(10000);
         long long start = clock.now();
+        long long opening = LinkTestAccess::lastPasswordMs(link); // before the timers started
         run(35000, c.timers);
         std::vector<long long> at = passwordWrites();
         ASSERT_EQ(at.size(), 3u);
+        long long ahead = c.fast ? 500 : 1;
         for (size_t i = 0; i < at.size(); ++i) {
-            EXPECT_GE(at[i] - start, 10000 * static_cast<long long>(i + 1) - 1);
+            EXPECT_GE(at[i] - start, 10000 * static_cast<long long>(i + 1) - ahead);
             EXPECT_LE(at[i] - start, 10000 * static_cast<long long>(i + 1) + 1000);
+        }
+        if (c.fast) {
+            EXPECT_LE(at[0] - opening, 10500);
+            for (size_t i = 1; i < at.size(); ++i)
+                EXPECT_LE(at[i] - at[i - 1], 10500);
         }
         EXPECT_GE(liveReads(), c.minLiveReads);
         EXPECT_EQ(JournalCountersNow().timeOuts, 0u);
@@ -156,7 +166,9 @@ TEST_F(LinkOnTheLine, FastLiveDataKeepsTheFrameSilence) {
 }
 
 // A controller refusing every live read: the same request waits 100 ms after each
-// refusal (and after a time-out), so it costs about ten requests a second.
+// refusal, so it costs about ten requests a second. One that never answers costs no more:
+// each time-out (fitted to the line, 100 ms at the shortest, doubling while nothing comes
+// back, up to 2 s) has already kept the line quiet longer than the back-off.
 TEST_F(LinkOnTheLine, BackOffAfterRefusalsAndTimeOuts) {
     struct Case {
         const char *name;
@@ -165,7 +177,9 @@ TEST_F(LinkOnTheLine, BackOffAfterRefusalsAndTimeOuts) {
     };
     const Case cases[] = {
         {"exception 4 to every read", withCrc({0x01, 0x83, 0x04}), 105},
-        {"no answer at all", {}, 6}, // 2 s time-outs, each then 100 ms of rest
+        // 0.1, 0.2, 0.4, 0.8, 1.6 s, then 2 s time-outs; the password, which this one
+        // answers, takes the time-out back to its shortest.
+        {"no answer at all", {}, 13},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,13 +240,14 @@ TEST_F(LinkOnTheLine, QueuedRequestsInOrderWithTheirOutcomes) {
     RequestTicket silent = link.submit(LinkRequest::write(2591, 5));
     dataItem5[2].value = 9;
     dataItem5[2].writeFlag = 1;
-    run(6000, false);
-    ASSERT_GE(port.writes.size(), 5u);
+    run(9000, false);
+    ASSERT_GE(port.writes.size(), 7u);
     EXPECT_EQ(port.writes[0], writeRequest(2630, 9)); // the "OK" first
     EXPECT_EQ(port.writes[1], readRequest(2608, 6));  // then the queue, in order
     EXPECT_EQ(port.writes[2], writeRequest(2590, 5));
-    EXPECT_EQ(port.writes[3], writeRequest(2591, 5));
-    EXPECT_EQ(port.writes[4], readRequest(2588, 16)); // then the table read
+    for (int i = 3; i < 6; ++i) // unanswered: tried three times (2 s time-outs) in all
+        EXPECT_EQ(port.writes[static_cast<size_t>(i)], writeRequest(2591, 5));
+    EXPECT_EQ(port.writes[6], readRequest(2588, 16)); // then the table read
     struct Expect {
         RequestTicket ticket;
         OutcomeReason reason;
@@ -241,7 +256,7 @@ TEST_F(LinkOnTheLine, QueuedRequestsInOrderWithTheirOutcomes) {
     for (const Expect &e :
          {Expect{read, OutcomeReason::Accepted, "read"},
           Expect{refused, OutcomeReason::Refused, "refused by the controller (illegal data value)"},
-          Expect{silent, OutcomeReason::NoAnswer, "no answer"}}) {
+          Expect{silent, OutcomeReason::NoAnswer, "no answer after 3 tries"}}) {
         std::optional<RequestOutcome> o = link.takeOutcome(e.ticket);
         ASSERT_TRUE(o) << e.text;
         EXPECT_EQ(o->reason, e.reason);
@@ -256,7 +271,7 @@ TEST_F(LinkOnTheLine, QueuedRequestsInOrderWithTheirOutcomes) {
     RequestTicket waiting = link.submit(LinkRequest::write(2592, 1));
     port.failReads = 1;
     RS232Rec(); // and its read fails: the port is lost
-    ASSERT_EQ(link.comConfigure_success_flag, 0);
+    ASSERT_EQ(link.comConfigure_success_flag(), 0);
     std::optional<RequestOutcome> o = link.takeOutcome(waiting);
     ASSERT_TRUE(o);
     EXPECT_EQ(o->reason, OutcomeReason::NotSent);
@@ -279,14 +294,16 @@ TEST_F(LinkOnTheLine, RepliesHeldToTheirRequestsWhereTheToolsSetTheRules) {
     };
     RequestTicket read = link.submit(LinkRequest::read(2608, 6));
     RequestTicket write = link.submit(LinkRequest::write(2590, 1));
-    run(3000, false);
+    run(5000, false); // each tried three times, each reply ended by 200 ms of silence
     struct Expect {
         RequestTicket ticket;
         const char *text;
     };
     for (const Expect &e :
-         {Expect{read, "the answer was spoiled (byte count differs from the registers asked for)"},
-          Expect{write, "the answer was spoiled (write echo differs from the request)"}}) {
+         {Expect{read, "the answer was spoiled (byte count differs from the registers asked for) "
+                       "after 3 tries"},
+          Expect{write, "the answer was spoiled (write echo differs from the request) after 3 "
+                        "tries"}}) {
         std::optional<RequestOutcome> o = link.takeOutcome(e.ticket);
         ASSERT_TRUE(o) << e.text;
         EXPECT_EQ(o->reason, OutcomeReason::Spoiled);
@@ -336,7 +353,7 @@ TEST_F(LinkOnTheLine, WritesWaitingAsThePortGoesAreNotReplayed) {
     dataItem1[2].value = 58;
     dataItem1[2].writeFlag = 1;
     ASSERT_TRUE(link.open(line).ok());
-    link.hci_commnication_enable_3421 = 1;
+    LinkTestAccess::setUnlocked(link, true);
     port.writes.clear();
     controller.restart();
     run(1000, false);
@@ -347,7 +364,7 @@ TEST_F(LinkOnTheLine, WritesWaitingAsThePortGoesAreNotReplayed) {
 // The command line gives the controller 10 s to answer, on the clock, not on a count of
 // its own polls.
 TEST_F(LinkOnTheLine, JobsGiveTheControllerTenSeconds) {
-    link.hci_commnication_enable_3421 = 0; // the password is never taken
+    LinkTestAccess::setUnlocked(link, false); // the password is never taken
     long long start = clock.now();
     EXPECT_EQ(WaitForController("/dev/ttyTEST", false), EXIT_NO_ANSWER);
     EXPECT_GT(clock.now() - start, CONTROLLER_ANSWERS_WITHIN_MS);

@@ -6,6 +6,7 @@
 #include "serial/rs232.h"
 #include "support/frames.h"
 #include "support/headless_system.h"
+#include "support/link_test_access.h"
 #include "support/scripted_port.h"
 
 #include <gtest/gtest.h>
@@ -55,11 +56,11 @@ TEST(ModbusCrc, TablesFollowTheRuleInEveryEntry) {
 
 TEST(ModbusRequest, ReadAndWriteLayouts) {
     modbus_package(0, 2748, 3, 26);
-    EXPECT_EQ(TheLink().modbus_tx_frame_byte_num, 8);
-    EXPECT_EQ(Bytes(TheLink().modbus_tx_buffer, TheLink().modbus_tx_buffer + 8),
+    EXPECT_EQ(TheLink().modbus_tx_frame_byte_num(), 8);
+    EXPECT_EQ(Bytes(TheLink().modbus_tx_buffer(), TheLink().modbus_tx_buffer() + 8),
               withCrc({0x01, 0x03, 0x0A, 0xBC, 0x00, 0x1A}));
     modbus_package(0xFFFD, 2609, 6, 0); // -3 in two's complement
-    EXPECT_EQ(Bytes(TheLink().modbus_tx_buffer, TheLink().modbus_tx_buffer + 8),
+    EXPECT_EQ(Bytes(TheLink().modbus_tx_buffer(), TheLink().modbus_tx_buffer() + 8),
               withCrc({0x01, 0x06, 0x0A, 0x31, 0xFF, 0xFD}));
 }
 
@@ -67,7 +68,7 @@ class PasswordWrite : public HeadlessSystem {
   protected:
     void SetUp() override {
         HeadlessSystem::SetUp();
-        TheLink().active_comselect = 3;
+        LinkTestAccess::markOpen(TheLink(), 3);
     }
     int sendPassword() { return SendCommunicationPassword(); }
     ScriptedPort port;
@@ -75,16 +76,15 @@ class PasswordWrite : public HeadlessSystem {
 
 TEST_F(PasswordWrite, GoesOutAsOneFrame) {
     port.open(3, "", 19200, 1, 8, 1, 1024, 1024);
-    TheLink().comConfigure_success_flag = 1;
     EXPECT_EQ(sendPassword(), 0);
     ASSERT_EQ(port.writes.size(), 1u);
     EXPECT_EQ(port.writes[0], withCrc({0x01, 0x06, 0x14, 0x41, 0x5D, 0x00}));
-    EXPECT_EQ(TheLink().tx_package_flag_send, 1);
+    EXPECT_TRUE(TheLink().takeTxPackageFlagSend());
     EXPECT_TRUE(popups.empty());
 }
 
 TEST_F(PasswordWrite, PortNotOpenSendsNothing) {
-    TheLink().comConfigure_success_flag = 0;
+    LinkTestAccess::markClosed(TheLink());
     EXPECT_EQ(sendPassword(), -1);
     EXPECT_TRUE(port.writes.empty());
     EXPECT_EQ(popups, std::vector<std::string>{"Error|Port not open! "});
@@ -92,12 +92,11 @@ TEST_F(PasswordWrite, PortNotOpenSendsNothing) {
 
 TEST_F(PasswordWrite, ShortWriteMarksThePortClosed) {
     port.open(3, "", 19200, 1, 8, 1, 1024, 1024);
-    TheLink().comConfigure_success_flag = 1;
     port.shortWrites = 1;
     EXPECT_EQ(sendPassword(), -1);
-    EXPECT_EQ(TheLink().comConfigure_success_flag, 0);
+    EXPECT_EQ(TheLink().comConfigure_success_flag(), 0);
     EXPECT_EQ(port.inputFlushes, 2); // before the write, and after it failed
-    EXPECT_EQ(TheLink().tx_package_flag_send, 0);
+    EXPECT_FALSE(TheLink().takeTxPackageFlagSend());
     EXPECT_EQ(popups, std::vector<std::string>{"Error|Com write failed 11! "});
 }
 
@@ -260,24 +259,24 @@ TEST_F(Decoder, TableOfCases) {
              EXPECT_EQ(dataItem4[2].value, 102);
          }},
     };
+    unsigned char rx[MODBUS_BUFFER_SIZE] = {}; // the link's buffers, as the decoder sees them
+    unsigned char tx[MODBUS_BUFFER_SIZE] = {};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         reset();
         c.prepare();
         // Whatever the buffer held before stays behind the new response.
-        std::fill(std::begin(TheLink().modbus_rx_buffer), std::end(TheLink().modbus_rx_buffer), 0);
+        std::fill(std::begin(rx), std::end(rx), 0);
         Bytes full = readReply(ramp(26));
         if (c.length >= 0) // the stale tail of a complete earlier frame
-            std::copy(full.begin(), full.end(), TheLink().modbus_rx_buffer);
-        std::copy(c.response.begin(), c.response.end(), TheLink().modbus_rx_buffer);
-        std::copy(c.request.begin(), c.request.end(), TheLink().modbus_tx_buffer);
+            std::copy(full.begin(), full.end(), rx);
+        std::copy(c.response.begin(), c.response.end(), rx);
+        std::copy(c.request.begin(), c.request.end(), tx);
         int length = c.length >= 0 ? c.length : static_cast<int>(c.response.size());
         bool storesNothing = c.expected != 1;
         double before = allValuesSum();
-        EXPECT_EQ(ReplyFieldsCheck(TheLink().modbus_rx_buffer, length, TheLink().modbus_tx_buffer),
-                  c.fields);
-        EXPECT_EQ(modbus_unpackage(TheLink().modbus_rx_buffer, length, TheLink().modbus_tx_buffer),
-                  c.expected);
+        EXPECT_EQ(ReplyFieldsCheck(rx, length, tx), c.fields);
+        EXPECT_EQ(modbus_unpackage(rx, length, tx), c.expected);
         if (storesNothing) {
             EXPECT_EQ(allValuesSum(), before); // tables untouched
         }
@@ -289,6 +288,8 @@ TEST_F(Decoder, TableOfCases) {
 // nothing outside its buffers and the tables. Run under AddressSanitizer too.
 TEST_F(Decoder, RandomFramesStayInBounds) {
     std::mt19937 rng(20261211);
+    unsigned char rx[MODBUS_BUFFER_SIZE] = {};
+    unsigned char tx[MODBUS_BUFFER_SIZE] = {};
     const int starts[] = {2748, 2548, 2568, 2588, 2608, 2628, 2648, 2660, 2773, 5185, 0, 65535};
     for (int round = 0; round < 200000; ++round) {
         Bytes request;
@@ -315,14 +316,12 @@ TEST_F(Decoder, RandomFramesStayInBounds) {
             std::copy(valid.begin(), valid.begin() + std::min<size_t>(valid.size(), 200),
                       response.begin());
         }
-        std::copy(response.begin(), response.end(), TheLink().modbus_rx_buffer);
-        std::copy(request.begin(), request.end(), TheLink().modbus_tx_buffer);
-        int fields =
-            ReplyFieldsCheck(TheLink().modbus_rx_buffer, length, TheLink().modbus_tx_buffer);
+        std::copy(response.begin(), response.end(), rx);
+        std::copy(request.begin(), request.end(), tx);
+        int fields = ReplyFieldsCheck(rx, length, tx);
         ASSERT_TRUE(fields == 0 || fields == UNPACK_BAD_CRC || fields == REPLY_BYTE_COUNT_WRONG ||
                     fields == REPLY_ECHO_DIFFERS);
-        int result =
-            modbus_unpackage(TheLink().modbus_rx_buffer, length, TheLink().modbus_tx_buffer);
+        int result = modbus_unpackage(rx, length, tx);
         ASSERT_GE(result, -9);
         ASSERT_LE(result, 1);
     }

@@ -7,6 +7,7 @@
 #include "serial/link.h"
 #include "serial/rs232.h"
 #include "support/headless_system.h"
+#include "support/link_test_access.h"
 #include "support/scripted_port.h"
 #include "ui/panels.h"
 
@@ -49,8 +50,7 @@ class KeepAlive : public HeadlessSystem {
     void SetUp() override {
         HeadlessSystem::SetUp();
         port.open(4, "", 19200, 1, 8, 1, 1024, 1024);
-        TheLink().active_comselect = 4;
-        TheLink().comConfigure_success_flag = 1;
+        LinkTestAccess::markOpen(TheLink(), 4);
         communication_password_sendFlag = 0;
     }
     void tick(int timer) { FireCtrlEvent(panelMain, timer, EVENT_TIMER_TICK); }
@@ -59,8 +59,8 @@ class KeepAlive : public HeadlessSystem {
 };
 
 TEST_F(KeepAlive, WaitsForABusyLine) {
-    TheLink().hci_commnication_enable_3421 = 1;
-    TheLink().query_enable_flag = 1;
+    LinkTestAccess::setUnlocked(TheLink(), true);
+    TheLink().enableQueries();
     RS232Send(); // the live poll is outstanding and never answered
     size_t polls = port.writes.size();
     tick(PanelMain::TIMER_CMPW);
@@ -90,7 +90,7 @@ TEST_F(KeepAlive, WaitsForABusyLine) {
 TEST_F(KeepAlive, PortClosedStopsBothTimers) {
     SetCtrlAttribute(panelMain, PanelMain::TIMER_CMPW, ATTR_ENABLED, 1);
     SetCtrlAttribute(panelMain, PanelMain::TIMER_CMPW_RT, ATTR_ENABLED, 1);
-    TheLink().comConfigure_success_flag = 0; // closed with the settings panel
+    LinkTestAccess::markClosed(TheLink()); // closed with the settings panel
     tick(PanelMain::TIMER_CMPW);
     EXPECT_EQ(timer_cmPW_rt(panelMain, PanelMain::TIMER_CMPW_RT, EVENT_TIMER_TICK, nullptr, 0, 0),
               -1);

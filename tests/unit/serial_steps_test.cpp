@@ -4,6 +4,7 @@
 #include "serial/fast_live_data.h"
 #include "serial/link.h"
 #include "serial/sample5.h"
+#include "support/link_test_access.h"
 #include "support/scripted_link.h"
 
 #include <gtest/gtest.h>
@@ -53,12 +54,12 @@ TEST_F(SerialSteps, RequestPriority) {
         RS232Send();
         ASSERT_EQ(port.writes.size(), 1u);
         EXPECT_EQ(port.writes[0], c.expected);
-        EXPECT_EQ(link.com_idle, 0);
-        EXPECT_EQ(link.sendLedON, 1);
+        EXPECT_EQ(link.com_idle(), 0);
+        EXPECT_EQ(LinkTestAccess::sendLampOn(link), 1);
         // A call while the reply is awaited sends nothing and keeps the lamp request.
         RS232Send();
         EXPECT_EQ(port.writes.size(), 1u);
-        EXPECT_EQ(link.sendLedON, 1);
+        EXPECT_EQ(LinkTestAccess::sendLampOn(link), 1);
     }
     // Flags are cleared as the frames are built: the other write, then the read follow.
     reset();
@@ -67,7 +68,7 @@ TEST_F(SerialSteps, RequestPriority) {
     dataItem1[0].readFlag = 1;
     for (int i = 0; i < 3; ++i) {
         RS232Send();
-        link.com_idle = 1; // as if each reply had been decoded
+        LinkTestAccess::setLineFree(link, true); // as if each reply had been decoded
     }
     ASSERT_EQ(port.writes.size(), 3u);
     EXPECT_EQ(port.writes[0][3], 2568 & 0xFF);
@@ -91,8 +92,8 @@ TEST_F(SerialSteps, ReplyInPiecesIsDecodedOnceAfterTheSilence) {
         if (dataItemOR[0].refreshFlag == 1) {
             ++decodes;
             decodedAt.push_back(clock.now());
-            EXPECT_EQ(link.recieveLedON, 1); // an accepted read
-            EXPECT_EQ(link.com_idle, 1);
+            EXPECT_EQ(LinkTestAccess::receiveLampOn(link), 1); // an accepted read
+            EXPECT_EQ(link.com_idle(), 1);
         }
         clock.advance(100);
     }
@@ -112,15 +113,15 @@ TEST_F(SerialSteps, OverlongReplyKeeps199Bytes) {
     Bytes flood(250, 0xAB);
     port.arrive(clock.now(), flood);
     RS232Rec();
-    EXPECT_EQ(link.receive_count, 199);
+    EXPECT_EQ(link.receive_count(), 199);
     EXPECT_EQ(port.inputFlushes - flushesBefore, 51);
-    for (int i = 0; i < 4 && link.com_idle == 0; ++i) {
+    for (int i = 0; i < 4 && link.com_idle() == 0; ++i) {
         clock.advance(100);
         RS232Rec();
     }
-    EXPECT_EQ(link.receive_frame_length, 199);
-    EXPECT_EQ(link.com_idle, 1); // decoded (and refused): the line is free again
-    EXPECT_EQ(link.recieveLedON, 0);
+    EXPECT_EQ(link.receive_frame_length(), 199);
+    EXPECT_EQ(link.com_idle(), 1); // decoded (and refused): the line is free again
+    EXPECT_EQ(LinkTestAccess::receiveLampOn(link), 0);
 }
 
 TEST_F(SerialSteps, NoReplyFreesTheLineAfter2000ms) {
@@ -129,7 +130,7 @@ TEST_F(SerialSteps, NoReplyFreesTheLineAfter2000ms) {
     long long freedAt = 0;
     for (int i = 0; i < 30 && !freedAt; ++i) {
         RS232Rec();
-        if (link.com_idle == 1)
+        if (link.com_idle() == 1)
             freedAt = clock.now();
         clock.advance(100);
     }
@@ -142,10 +143,10 @@ TEST_F(SerialSteps, NoReplyFreesTheLineAfter2000ms) {
 
 TEST_F(SerialSteps, ReceiveLampBlinkPattern) {
     std::string pattern;
-    link.com_idle = 0;
+    LinkTestAccess::setLineFree(link, false);
     for (int i = 0; i < 22; ++i) {
-        link.recieveLedON = 1;
-        link.com_idle_delay = 0; // keep the time-out from running out meanwhile
+        LinkTestAccess::lightReceiveLamp(link);
+        LinkTestAccess::restartTimeOut(link); // keep the time-out from running out meanwhile
         RS232Rec();
         pattern += led(PanelMain::LED_RECIEVE) ? '*' : '.';
     }
@@ -180,7 +181,7 @@ TEST_F(SerialSteps, AFailureOnThePortMarksItClosed) {
         SCOPED_TRACE(c.what);
         reset();
         c.fail();
-        EXPECT_EQ(link.comConfigure_success_flag, 0);
+        EXPECT_EQ(link.comConfigure_success_flag(), 0);
         if (c.inputFlushes >= 0)
             EXPECT_EQ(port.inputFlushes, c.inputFlushes);
         EXPECT_EQ(popups, std::vector<std::string>{c.popup});
@@ -206,13 +207,13 @@ TEST_F(SerialSteps, TimeOutAndDecodeAreExclusive) {
     RS232Rec();
     EXPECT_EQ(dataItemOR[0].value, 700); // decoded against the request it answers
     EXPECT_EQ(JournalLast(1).at(0).event, JournalEvent::Reply);
-    EXPECT_EQ(link.recieveLedON, 1);
-    EXPECT_EQ(link.com_idle, 1);
+    EXPECT_EQ(LinkTestAccess::receiveLampOn(link), 1);
+    EXPECT_EQ(link.com_idle(), 1);
     size_t before = port.writes.size();
     link.serveDuePasswords(); // now the keep-alive may go
     ASSERT_EQ(port.writes.size(), before + 1);
     EXPECT_EQ(port.writes.back(), writeRequest(5185, 0x5D00));
-    EXPECT_EQ(link.com_idle, 0);
+    EXPECT_EQ(link.com_idle(), 0);
 }
 
 // The controller is unlocked by the link, on the decoder's result for the password's
@@ -233,19 +234,19 @@ TEST_F(SerialSteps, OnlyThePasswordsEchoUnlocks) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         reset();
-        link.hci_commnication_enable_3421 = 0;
+        LinkTestAccess::setUnlocked(link, false);
         ASSERT_TRUE(link.takeLine()); // as every sender of the password does
         ASSERT_EQ(send_1frame(6, 5185, 0x5D00), 0);
         port.arrive(clock.now() + 20, c.echo);
-        for (int i = 0; i < 25 && link.com_idle == 0; ++i) {
+        for (int i = 0; i < 25 && link.com_idle() == 0; ++i) {
             clock.advance(100);
             RS232Rec();
         }
-        EXPECT_EQ(link.hci_commnication_enable_3421, c.unlocked);
+        EXPECT_EQ(link.hci_commnication_enable_3421(), c.unlocked);
     }
     // An ordinary write's echo leaves a locked controller locked.
     reset();
-    link.hci_commnication_enable_3421 = 0;
+    LinkTestAccess::setUnlocked(link, false);
     dataItem4[1].value = 3;
     dataItem4[1].writeFlag = 1;
     RS232Send();
@@ -255,7 +256,7 @@ TEST_F(SerialSteps, OnlyThePasswordsEchoUnlocks) {
         RS232Rec();
     }
     EXPECT_EQ(JournalLast(1).at(0).result, UNPACK_WRITE_ECHOED);
-    EXPECT_EQ(link.hci_commnication_enable_3421, 0);
+    EXPECT_EQ(link.hci_commnication_enable_3421(), 0);
 }
 
 // dataItem1 and dataItem6 both have 15 registers: the reply to one, arriving after its
@@ -293,13 +294,13 @@ TEST_F(SerialSteps, ParityErrorSpoilsTheReply) {
         port.arrive(clock.now() + 50, liveReply(300 + reply));
         if (reply == 0)
             port.parityErrorCount = 1;
-        for (int i = 0; i < 8 && link.com_idle == 0; ++i) {
+        for (int i = 0; i < 8 && link.com_idle() == 0; ++i) {
             clock.advance(100);
             RS232Rec();
         }
-        EXPECT_EQ(link.com_idle, 1);
+        EXPECT_EQ(link.com_idle(), 1);
         EXPECT_EQ(dataItemOR[0].value, reply == 0 ? 0 : 301);
-        EXPECT_EQ(link.recieveLedON, reply == 0 ? 0 : 1);
+        EXPECT_EQ(LinkTestAccess::receiveLampOn(link), reply == 0 ? 0 : 1);
     }
 }
 
@@ -313,8 +314,8 @@ class FastSerialSteps : public ScriptedLink {
     }
     void armFast() {
         SetFastLiveData(true); // on 19200 8O1: a 3.5-character gap of about 2 ms
-        link.hci_commnication_enable_3421 = 1;
-        link.comConfigure_success_flag = 1;
+        LinkTestAccess::setUnlocked(link, true);
+        LinkTestAccess::markOpen(link, link.active_comselect());
     }
 
     struct Outcome {
@@ -333,7 +334,7 @@ class FastSerialSteps : public ScriptedLink {
         while (outcome.passes < 500) {
             ++outcome.passes;
             RS232Rec();
-            if (link.com_idle == 1)
+            if (link.com_idle() == 1)
                 break;
             link.waitForTheLine();
         }
@@ -412,10 +413,11 @@ TEST_F(FastSerialSteps, RepliesEndAsSoonAsTheyAreWhole) {
          JournalEvent::Reply,
          UNPACK_OTHER_FUNCTION,
          6},
-        {"nothing at all: the 2000 ms time-out still holds",
+        {"nothing at all: given up once the time-out fitted to the line runs out (the "
+         "request's 4.6 ms on the line and the shortest margin, 100 ms)",
          {},
-         2001,
-         2020,
+         105,
+         106,
          JournalEvent::TimeOut,
          0,
          0},
@@ -456,15 +458,15 @@ TEST_F(FastSerialSteps, NextRequestFollowsAtOnceAndTheLampsKeepTheirPace) {
     EXPECT_EQ(dataItemOR[0].value, 20);
 
     clock.advance(100); // a blink step is due now
-    link.recieveLedShineDelay = 0;
+    LinkTestAccess::setReceivePhase(link, 0);
     for (int i = 0; i < 40; ++i) { // 40 passes 10 ms apart: 4 blink steps
-        link.recieveLedON = 1;
-        link.com_idle = 0;
-        link.com_idle_delay = 0;
+        LinkTestAccess::lightReceiveLamp(link);
+        LinkTestAccess::setLineFree(link, false);
+        LinkTestAccess::restartTimeOut(link);
         RS232Rec();
         clock.advance(10);
     }
-    EXPECT_EQ(link.recieveLedShineDelay, 4);
+    EXPECT_EQ(LinkTestAccess::receivePhase(link), 4);
 }
 
 // Rounded up, so the silence kept is never shorter than 3.5 characters.

@@ -9,6 +9,7 @@
 #include "serial/sample5.h"
 #include "support/frames.h"
 #include "support/headless_system.h"
+#include "support/link_test_access.h"
 #include "support/scripted_port.h"
 #include "ui/panels.h"
 
@@ -44,19 +45,19 @@ TEST_F(SettingsPanel, ConfigureOpensTheChosenPortAt19200OddParity) {
     EXPECT_EQ(port.opens[0].dataBits, 8);
     EXPECT_EQ(port.opens[0].stopBits, 1);
     EXPECT_DOUBLE_EQ(port.timeout, 5.0);
-    EXPECT_EQ(TheLink().comConfigure_success_flag, 1);
-    EXPECT_EQ(TheLink().active_comselect, chosen);
+    EXPECT_EQ(TheLink().comConfigure_success_flag(), 1);
+    EXPECT_EQ(TheLink().active_comselect(), chosen);
     EXPECT_FALSE(IsPanelVisible(child));
     EXPECT_EQ(comConfigure_flag, 0);
     // Only the link's thread writes: the password goes out first in its next pass, on
     // the line taken for it at the opening.
     EXPECT_TRUE(port.writes.empty());
-    EXPECT_EQ(TheLink().com_idle, 0);
-    TheLink().hci_commnication_enable_3421 = 1; // (even a polling link sends it first)
+    EXPECT_EQ(TheLink().com_idle(), 0);
+    LinkTestAccess::setUnlocked(TheLink(), true); // (even a polling link sends it first)
     RS232COMThreadPass();
     ASSERT_EQ(port.writes.size(), 1u); // the password
     EXPECT_EQ(port.writes[0][1], 6);
-    EXPECT_EQ(TheLink().com_idle, 0); // awaiting its echo through the line token
+    EXPECT_EQ(TheLink().com_idle(), 0); // awaiting its echo through the line token
     EXPECT_EQ(timerEnabled(PanelMain::TIMER_CMPW), 1);
     EXPECT_EQ(timerEnabled(PanelMain::TIMER_CMPW_RT), 1);
     double interval = 0;
@@ -97,7 +98,7 @@ TEST_F(SettingsPanel, OpenFailuresSayWhatToDo) {
         ASSERT_EQ(popups.size(), 1u);
         EXPECT_EQ(popups[0].rfind("Error|config failed!", 0), 0u) << popups[0];
         EXPECT_NE(popups[0].find(c.mustContain), std::string::npos) << popups[0];
-        EXPECT_EQ(TheLink().comConfigure_success_flag, 0);
+        EXPECT_EQ(TheLink().comConfigure_success_flag(), 0);
         EXPECT_TRUE(IsPanelVisible(child)); // stays up for another try
         EXPECT_EQ(timerEnabled(PanelMain::TIMER_CMPW), 0);
     }
@@ -110,10 +111,10 @@ TEST_F(SettingsPanel, CloseComDarkensTheLampsOrSaysCloseFailed) {
     port.closeResult = RS232_ERR_IO;
     press(PanelCom::CLOSECOM);
     EXPECT_EQ(popups, std::vector<std::string>{"Error|close failed!"});
-    EXPECT_EQ(TheLink().comConfigure_success_flag, 1);
+    EXPECT_EQ(TheLink().comConfigure_success_flag(), 1);
     port.closeResult = 0;
     press(PanelCom::CLOSECOM);
-    EXPECT_EQ(TheLink().comConfigure_success_flag, 0);
+    EXPECT_EQ(TheLink().comConfigure_success_flag(), 0);
     int lit = -1;
     GetCtrlVal(panelMain, PanelMain::LED_TRANSMIT, &lit);
     EXPECT_EQ(lit, 0);
@@ -145,7 +146,7 @@ TEST_F(SettingsPanel, QuitOnlyHidesThePanel) {
     press(PanelCom::QUIT);
     EXPECT_FALSE(IsPanelVisible(child));
     EXPECT_EQ(comConfigure_flag, 0);
-    EXPECT_EQ(TheLink().comConfigure_success_flag, 1);
+    EXPECT_EQ(TheLink().comConfigure_success_flag(), 1);
     EXPECT_TRUE(port.closes.empty());
 }
 
@@ -154,13 +155,13 @@ TEST_F(SettingsPanel, QuitOnlyHidesThePanel) {
 // thread runs the moment it is resumed and would take the line for a poll.
 TEST_F(SettingsPanel, ReopenWritesThePasswordAtOnce) {
     press(PanelCom::CONFIGURE);
-    TheLink().hci_commnication_enable_3421 = 1; // polling
+    LinkTestAccess::setUnlocked(TheLink(), true); // polling
     SetCommunicationPause({nullptr, [] { RS232COMThreadPass(); }});
     port.writes.clear();
     press(PanelCom::CONFIGURE);
     ASSERT_EQ(port.writes.size(), 1u);
     EXPECT_EQ(port.writes[0], withCrc({0x01, 0x06, 0x14, 0x41, 0x5D, 0x00}));
-    EXPECT_EQ(TheLink().com_idle, 0); // awaiting its echo
+    EXPECT_EQ(TheLink().com_idle(), 0); // awaiting its echo
 }
 
 } // namespace

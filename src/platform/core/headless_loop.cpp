@@ -85,6 +85,15 @@ class HeadlessBackend : public ViewBackend {
     void showPopup(const std::string &title, const std::string &message) override {
         std::fprintf(stderr, "[%s] %s\n", title.c_str(), message.c_str());
     }
+    void runPosted() override {
+        std::deque<std::function<void()>> posted;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            posted.swap(queue_);
+        }
+        for (auto &fn : posted)
+            fn();
+    }
 
   private:
     std::mutex mutex_;

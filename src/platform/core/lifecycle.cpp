@@ -80,6 +80,12 @@ bool IsUserInterfaceThread() {
     return OnUserInterfaceThread();
 }
 
+void RunPostedCalls() {
+    RunTime &rt = TheRunTime();
+    if (rt.initialised && OnUserInterfaceThread())
+        rt.backend->runPosted();
+}
+
 void PostToUserInterface(std::function<void()> fn) {
     RunTime &rt = TheRunTime();
     if (rt.initialised)

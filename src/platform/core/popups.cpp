@@ -15,6 +15,7 @@ struct Popup {
     std::string title;
     std::string message;
     bool done = false;
+    std::function<void()> dismissed; // a popup nobody waits on: told here, then deleted
 };
 
 std::mutex popupMutex;
@@ -51,12 +52,18 @@ void platform::ServePopups() {
             popupHandler(popup->title, popup->message);
         else if (ViewBackend *view = TheRunTime().backend)
             view->showPopup(popup->title, popup->message);
+        std::function<void()> dismissed = std::move(popup->dismissed);
         {
             std::lock_guard<std::mutex> lock(popupMutex);
-            popup->done = true;
             --outstanding;
+            if (dismissed)
+                delete popup;
+            else
+                popup->done = true;
         }
         popupDone.notify_all();
+        if (dismissed)
+            dismissed();
     }
 }
 
@@ -94,6 +101,34 @@ int MessagePopup(const char *title, const char *message) {
     std::unique_lock<std::mutex> lock(popupMutex);
     popupDone.wait(lock, [&] { return popup.done; });
     return UIE_OK;
+}
+
+void ShowPopupLater(const char *title, const char *message, std::function<void()> dismissed) {
+    std::string t = title ? title : "";
+    std::string m = message ? message : "";
+    RunTime &rt = TheRunTime();
+    if (!rt.initialised || rt.ending) {
+        printPopup(t, m);
+        if (dismissed)
+            dismissed();
+        return;
+    }
+    if (!dismissed)
+        dismissed = [] {}; // (an empty one marks a popup somebody waits on)
+    auto *popup = new Popup{t, m, false, std::move(dismissed)};
+    {
+        std::lock_guard<std::mutex> lock(popupMutex);
+        popupQueue.push_back(popup);
+        ++outstanding;
+    }
+    if (OnUserInterfaceThread())
+        ServePopups();
+    else
+        rt.backend->post(ServePopups);
+}
+
+bool UserInterfaceEnding() {
+    return TheRunTime().ending;
 }
 
 bool PopupsOutstanding() {

@@ -101,6 +101,9 @@ int MessagePopup(const char *title, const char *message);
 bool IsUserInterfaceThread();
 // Runs fn on the UI thread, in order with everything else posted there.
 void PostToUserInterface(std::function<void()> fn);
+// Runs, on the UI thread, what other threads have posted to it so far (a test waiting on
+// the UI thread lets it do its work meanwhile).
+void RunPostedCalls();
 // Blocks the UI thread until done() holds, still showing popups that worker threads
 // raise meanwhile (a worker blocked in MessagePopup can then finish).
 void WaitOnUserInterface(const std::function<bool()> &done);
@@ -110,6 +113,12 @@ int FireCtrlEvent(int panel, int control, int event);
 int FireMenuItem(int menuBar, int menuItem);
 int FirePanelClose(int panel);
 bool IsPanelVisible(int panel);
+// Asks the UI thread to show a modal message box, without waiting: dismissed runs on the
+// UI thread once it has been (at once, with the message on standard error, when there is
+// no user interface or it is ending). UI-thread waits show it too, as they do a popup.
+void ShowPopupLater(const char *title, const char *message, std::function<void()> dismissed);
+// Whether QuitUserInterface has been called: the program is ending.
+bool UserInterfaceEnding();
 // Whether a popup has been raised and its caller not yet released (it waits to be shown,
 // or is on screen).
 bool PopupsOutstanding();

@@ -74,6 +74,8 @@ class ViewBackend {
     virtual void post(std::function<void()> fn) = 0;
     virtual int run() = 0;
     virtual void quit() = 0;
+    // Runs what has been posted so far, on the UI thread, without waiting for more.
+    virtual void runPosted() = 0;
     virtual void showPopup(const std::string &title, const std::string &message) = 0;
 };
 

@@ -213,6 +213,7 @@ class QtView : public QObject, public ViewBackend {
         return 0;
     }
 
+    void runPosted() override { QCoreApplication::processEvents(); }
     void quit() override {
         quitRequested_ = true;
         // exit(), not quit(): quit() first asks every window to close, and our windows

@@ -45,7 +45,7 @@ void NoteJobPortOpened() {
 }
 
 bool JobPortLost(std::string *why) {
-    if (TheLink().comConfigure_success_flag == 1)
+    if (TheLink().comConfigure_success_flag() == 1)
         return false;
     for (const JournalEntry &e : JournalSince(openedAt))
         if (e.event == JournalEvent::PortLost) {

@@ -20,27 +20,12 @@
 
 #include <QTimer>
 
-namespace {
-
-// The communication thread's popup on screen would hold the reopened port's polling until
-// a click: once the adapter is back, what it said is past, so it is closed. The port is
-// opened again only once no popup holds its caller any more (the pause of the
-// communication thread would wait for ever on a thread held by one).
-bool dismissWorkerPopups() {
-    if (!PopupsOutstanding())
-        return true;
-    DismissPopup();
-    return false;
-}
-
-} // namespace
-
 // The tools while the panels are up: made by started(), gone at stopping().
 class Desktop : public QObject {
   public:
     explicit Desktop(const ToolsOptions &options)
-        : options_(options), main_(PanelWidget(panelMain)), reconnect_(dismissWorkerPopups),
-          status_(main_), recording_(main_, status_.bar()),
+        : options_(options), main_(PanelWidget(panelMain)), status_(main_),
+          recording_(main_, status_.bar()),
           menu_(
               main_, [this] { return portText(); }, faultHistory_, recording_),
           factoryGuard_(
@@ -83,9 +68,7 @@ class Desktop : public QObject {
         LinkFacts facts;
         facts.nowMs = MonotonicClockMs();
         facts.port = reconnect_.status();
-        if (facts.port == PortStatus::Open && TheLink().comConfigure_success_flag != 1)
-            facts.port = PortStatus::Closed;
-        facts.passwordAccepted = TheLink().hci_commnication_enable_3421 == 1;
+        facts.passwordAccepted = TheLink().hci_commnication_enable_3421() == 1;
         facts.counters = JournalCountersNow();
         status_.update(facts, portText(), reconnect_.note(), writes_);
         rememberOpenPort();
@@ -111,7 +94,7 @@ class Desktop : public QObject {
     // A port that opened is the one to offer first next time (the simulator's is not).
     void rememberOpenPort() {
         const std::string &device = reconnect_.device();
-        bool open = TheLink().comConfigure_success_flag == 1 && !device.empty();
+        bool open = reconnect_.status() == PortStatus::Open && !device.empty();
         if (open && device != remembered_ && device != options_.demoDevice) {
             RememberPort(device);
             remembered_ = device;

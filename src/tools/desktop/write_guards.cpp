@@ -20,12 +20,10 @@ RegisterInfo registerOf(int table, int record) {
 } // namespace
 
 std::string NoControllerForWrites() {
-    JournalEntry opened, lost;
-    bool everOpened = JournalLatest(JournalEvent::PortOpened, &opened);
-    // Lost since it opened: also while the loss is being said (its message on screen).
-    bool lostSince = JournalLatest(JournalEvent::PortLost, &lost) && lost.seq > opened.seq;
-    bool open = TheLink().comConfigure_success_flag == 1 && !lostSince;
-    if (open || (!everOpened && JournalCountersNow().openedMs < 0))
+    // Not while a failure on the port is being said either (its message on screen).
+    const Link &link = TheLink();
+    bool open = link.portState() == Link::PortState::Open && link.state() != Link::State::Reporting;
+    if (open || link.device().empty()) // (never opened: the writes wait for a port)
         return {};
     return "no controller connected — press OK again once it answers";
 }

@@ -39,17 +39,20 @@ std::string describe(const WriteEvent &w) {
     RegisterInfo info;
     bool known = FindParameter(w.address, &info);
     std::string name = known ? info.label : "register " + std::to_string(w.address);
+    std::string afterTries = w.tries > 1 ? " after " + std::to_string(w.tries) + " tries" : "";
     switch (w.state) {
     case WriteState::Sent:
         return name + ": sent, waiting for the answer";
     case WriteState::NotSent:
         return name + ": not sent, " + w.why;
     case WriteState::NoAnswer:
+        if (!afterTries.empty())
+            return name + ": not written: no answer" + afterTries;
         return name + ": no answer" + (w.why.empty() ? "" : ", " + w.why);
     case WriteState::Refused:
         return name + ": refused by the controller (" + w.why + ")";
     case WriteState::Spoiled:
-        return name + ": the answer was spoiled (" + w.why + ")";
+        return name + ": the answer was spoiled (" + w.why + ")" + afterTries;
     case WriteState::Written:
         break;
     }

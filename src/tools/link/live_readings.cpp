@@ -41,6 +41,7 @@ bool BreaksLiveReadings(const JournalEntry &e) {
         return true;
     case JournalEvent::JobEnded:
     case JournalEvent::WriteDropped:
+    case JournalEvent::GaveUp:
         return false;
     }
     return false;

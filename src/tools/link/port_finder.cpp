@@ -24,9 +24,9 @@ constexpr int QUEUE = 512;
 
 // A port number of the probe's own, not the one the link has open.
 int probeSlot() {
-    bool linkOpen = TheLink().comConfigure_success_flag == 1;
-    return linkOpen && TheLink().active_comselect == RS232_MAX_PORT ? RS232_MAX_PORT - 1
-                                                                    : RS232_MAX_PORT;
+    bool linkOpen = TheLink().comConfigure_success_flag() == 1;
+    return linkOpen && TheLink().active_comselect() == RS232_MAX_PORT ? RS232_MAX_PORT - 1
+                                                                      : RS232_MAX_PORT;
 }
 
 bool sameDevice(const std::string &a, const std::string &b) {
@@ -35,8 +35,8 @@ bool sameDevice(const std::string &a, const std::string &b) {
 }
 
 bool openByTheLink(const std::string &device) {
-    return TheLink().comConfigure_success_flag == 1 &&
-           sameDevice(SerialDeviceForPort(TheLink().active_comselect), device);
+    return TheLink().comConfigure_success_flag() == 1 &&
+           sameDevice(SerialDeviceForPort(TheLink().active_comselect()), device);
 }
 
 std::string deviceGroup(const std::string &device) {

@@ -4,32 +4,35 @@
 #include "platform/rs232lib.h"
 #include "platform/userint.h"
 #include "registers/dataitem.h"
+#include "serial/link.h"
 #include "serial/sample5.h"
 #include "ui/panels.h"
 
 #include <unistd.h>
 
-void ReconnectWatcher::readJournal() {
-    for (const JournalEntry &e : JournalSince(seen_)) {
-        seen_ = e.seq;
-        switch (e.event) {
-        case JournalEvent::PortOpened:
-            status_ = PortStatus::Open;
-            device_ = e.device;
-            stableName_ = StableDeviceName(e.device);
-            note_.clear();
-            break;
-        case JournalEvent::PortClosed:
-            status_ = PortStatus::Closed;
-            break;
-        case JournalEvent::PortLost:
-            if (status_ == PortStatus::Open)
-                status_ = PortStatus::Lost;
-            break;
-        default:
-            break;
-        }
+PortStatus ReconnectWatcher::status() const {
+    if (reopening_)
+        return PortStatus::Reopening;
+    switch (TheLink().portState()) {
+    case Link::PortState::Open:
+        return PortStatus::Open;
+    case Link::PortState::Lost:
+        return PortStatus::Lost;
+    case Link::PortState::Closed:
+        break;
     }
+    return PortStatus::Closed;
+}
+
+// The device the link opened last, and its stable name, once it changes.
+void ReconnectWatcher::followLink() {
+    std::string device = TheLink().device();
+    if (device != device_) {
+        device_ = device;
+        stableName_ = StableDeviceName(device);
+    }
+    if (status() == PortStatus::Open)
+        note_.clear();
 }
 
 // The adapter's device if it is back, "" if not yet.
@@ -58,20 +61,19 @@ void ReconnectWatcher::reopen(const std::string &device) {
     // would have asked; the reopen may come before it has had one.
     for (const DataTable &table : parameterTables)
         table.items[0].readFlag = 1;
-    status_ = PortStatus::Reopening;
+    reopening_ = true;
     LineSettings settings; // the controller's line: 19200 8O1
     settings.port = number;
     PortOpening opening = OpenPort(settings);
-    readJournal();
-    if (!opening.ok()) {
-        status_ = PortStatus::Lost; // still lost: try again later
+    reopening_ = false;
+    followLink();
+    if (!opening.ok()) // still lost: tried again later
         note_ = opening.text.substr(0, opening.text.find('\n'));
-    }
 }
 
 void ReconnectWatcher::tick() {
-    readJournal();
-    if (status_ != PortStatus::Lost)
+    followLink();
+    if (status() != PortStatus::Lost)
         return;
     std::string device = returnedDevice();
     if (device.empty()) {
@@ -91,7 +93,5 @@ void ReconnectWatcher::tick() {
         return;
     }
     note_.clear();
-    if (beforeReopen_ && !beforeReopen_())
-        return;
     reopen(device);
 }

@@ -101,13 +101,15 @@ TrafficRow TrafficRowOf(const JournalEntry &e) {
         row.direction = "→";
         row.bytes = HexBytes(e.request.data(), static_cast<int>(e.request.size()));
         row.meaning = requestMeaning(e.request.data());
+        if (e.attempt > 1)
+            row.meaning += " (try " + std::to_string(e.attempt) + ")";
         row.standingRead = FrameView(e.request.data()).isRead() &&
                            FrameView(e.request.data()).address() == DATAITEM_OR_ADDRESS;
         break;
     case JournalEvent::Reply:
         row.direction = "←";
         row.bytes = HexBytes(e.bytes.data(), length);
-        row.meaning = replyMeaning(e);
+        row.meaning = replyMeaning(e) + (e.againNext ? "; tried again" : "");
         row.problem = !IsAcceptedResult(e.result);
         row.standingRead = IsLiveReading(e);
         break;
@@ -117,6 +119,8 @@ TrafficRow TrafficRowOf(const JournalEntry &e) {
         row.meaning = length == 0 ? "no answer (time-out)"
                                   : "incomplete answer: " + std::to_string(length) +
                                         " bytes, then nothing (time-out)";
+        if (e.againNext)
+            row.meaning += "; tried again";
         row.problem = true;
         break;
     case JournalEvent::WriteError:
@@ -146,6 +150,10 @@ TrafficRow TrafficRowOf(const JournalEntry &e) {
         break;
     case JournalEvent::JobEnded:
         row.meaning = "job ended: " + e.text;
+        break;
+    case JournalEvent::GaveUp:
+        row.meaning = e.text + ": " + requestMeaning(e.request.data());
+        row.problem = true;
         break;
     }
     return row;

@@ -44,9 +44,12 @@ std::vector<WriteEvent> WriteTracker::update() {
             const std::string prefix = "not sent: ";
             event.why = e.text.rfind(prefix, 0) == 0 ? e.text.substr(prefix.size()) : e.text;
             events.push_back(event);
+        } else if (answer && e.againNext) {
+            continue; // it goes out again: still on its way
         } else if (answer) {
             awaiting_ = false;
             WriteEvent event = eventOf(write_, WriteState::NoAnswer);
+            event.tries = write_.attempt;
             if (e.event == JournalEvent::Reply) {
                 event.result = e.result;
                 event.state = e.result == UNPACK_WRITE_ECHOED ? WriteState::Written

@@ -1,6 +1,7 @@
 // What became of each parameter write, read from the link journal as it grows: sent and
 // waiting for its answer, written, refused, unanswered, or never sent. The status bar and
-// the marks beside the rows' "OK" both follow it.
+// the marks beside the rows' "OK" both follow it. A write tried again (where the link
+// recovers from losses) stays Sent until its last try's outcome.
 #pragma once
 
 #include "journal/link_journal.h"
@@ -17,6 +18,7 @@ struct WriteEvent {
     WriteState state = WriteState::Sent;
     int result = 0;  // the decoder's result code of a reply
     std::string why; // NotSent, NoAnswer: "the port was lost"; Refused: the meaning
+    int tries = 1;   // the try its outcome came at (2 or 3: tried again before)
 };
 
 class WriteTracker {

@@ -12,17 +12,16 @@
 namespace {
 
 // A table read or a write that has had no outcome by then is given up: the link's own
-// time-out is 2 s a request, and a full restore sends some 80 of them in turn.
-constexpr long long READ_LIMIT_MS = 30000;
+// time-out is up to 2 s a try, 3 tries a request, and a full restore sends some 80 of
+// them in turn.
+constexpr long long READ_LIMIT_MS = 40000;
 constexpr long long WRITE_LIMIT_MS = 120000;
-// A spoiled answer to a table read is asked for again, this many times at most.
-constexpr int READ_TRIES = 4;
 
 LinkState linkNow() {
     LinkFacts facts;
     facts.nowMs = MonotonicClockMs();
-    facts.port = TheLink().comConfigure_success_flag == 1 ? PortStatus::Open : PortStatus::Closed;
-    facts.passwordAccepted = TheLink().hci_commnication_enable_3421 == 1;
+    facts.port = TheLink().comConfigure_success_flag() == 1 ? PortStatus::Open : PortStatus::Closed;
+    facts.passwordAccepted = TheLink().hci_commnication_enable_3421() == 1;
     facts.counters = JournalCountersNow();
     return DescribeLink(facts);
 }
@@ -62,10 +61,8 @@ void TableRead::start(uint64_t since) {
             if (e.event == JournalEvent::Reply && e.result == UNPACK_READ_STORED &&
                 FrameView(e.request.data()).address() == t.start)
                 t.answered = true; // read already since then
-        if (!t.answered) {
+        if (!t.answered)           // (the link tries it again itself if need be)
             t.ticket = TheLink().submit(LinkRequest::read(t.start, t.count));
-            t.tries = 1;
-        }
         tables_.push_back(t);
     }
 }
@@ -100,11 +97,6 @@ bool TableRead::poll() {
         if (!outcome)
             continue;
         t.ticket = 0;
-        if (outcome->reason == OutcomeReason::Spoiled && t.tries < READ_TRIES) {
-            t.ticket = TheLink().submit(LinkRequest::read(t.start, t.count));
-            ++t.tries;
-            continue;
-        }
         t.answered = true;
         if (outcome->reason != OutcomeReason::Accepted && failure_.empty())
             failure_ = std::string("table ") + PageName(static_cast<int>(i) + 1) + " (" +

@@ -44,7 +44,6 @@ class TableRead {
         int start = 0;
         int count = 0;
         RequestTicket ticket = 0;
-        int tries = 0;
         bool answered = false;
     };
     std::vector<Table> tables_;
