@@ -2,8 +2,10 @@
 # Live-data benchmark: the whole program on its Qt view (offscreen) against qensim on an
 # emulated 19200-baud line (--line-timing), SECONDS each (default 20): the default rhythm,
 # fast live data, fast live data with the live plots and the traffic monitor open, fast
-# live data through a USB adapter's 16 ms latency with a 2 ms bus turnaround, and fast
-# live data against a controller that refuses every request. For each it prints the
+# live data through a USB adapter's 16 ms latency with a 2 ms bus turnaround, fast live
+# data against a controller that refuses every request, a lossy line (every third reply
+# dropped) in both rhythms, and a slow bus (a controller deaf for 20 ms after each reply,
+# the tool not told: --turnaround left out) in the fast rhythm. For each it prints the
 # accepted live readings a second against the line's limit (one exchange: the 8-byte
 # request, the controller's turnaround, the 57-byte reply, then the 3.5-character silence
 # before the next request), CPU % of one core, resident memory, how soon a fault bit raised
@@ -39,7 +41,7 @@ run() { # $1: simulator, then the harness's options
     local name=$1
     shift
     QT_QPA_PLATFORM=offscreen build/tests/qen_bench_poll --port "$dir/$name.tty" \
-        --commands "$dir/$name.commands" --seconds "$seconds" --fault-trials 20 "$@" 2>/dev/null
+        --commands "$dir/$name.commands" --seconds "$seconds" --fault-trials 20 "$@" 2>"$dir/$name.err" || { echo "bench_poll: $name failed: $(tail -3 "$dir/$name.err")" >&2; exit 1; }
 }
 
 start_sim line
@@ -52,9 +54,18 @@ usb=$(run usb --fast)
 wire_usb=$(wire usb)
 start_sim refusing
 storm=$(run refusing --fast --exceptions --fault-trials 0)
+start_sim lossy_default --fault drop --every 3
+lossy_default=$(run lossy_default --fault-trials 0) # a lost reply costs 2 s there
+wire_lossy_default=$(wire lossy_default)
+start_sim lossy_fast --fault drop --every 3
+lossy_fast=$(run lossy_fast --fast)
+wire_lossy_fast=$(wire lossy_fast)
+start_sim slow --bus-turnaround 20
+slow=$(run slow --fast)
+wire_slow=$(wire slow)
 
 echo "bench_poll: ${seconds} s a mode against qensim --line-timing (19200 baud, 8O1), $(nproc) cores"
-printf '%s\n%s\n%s\n%s\n' "$default" "$fast" "$windows" "$usb" | awk '
+printf '%s\n' "$default" "$fast" "$windows" "$usb" "$lossy_default" "$lossy_fast" "$slow" | awk '
     { for (i = 1; i <= NF; ++i) { split($i, kv, "="); v[NR, kv[1]] = kv[2] } }
     END {
         bytes = v[1, "bytes_ms"]; gap = v[1, "gap_ms"]
@@ -62,16 +73,21 @@ printf '%s\n%s\n%s\n%s\n' "$default" "$fast" "$windows" "$usb" | awk '
         limit = 1000 / (bytes + turnaround + gap)
         printf "one live exchange: 65 bytes = %.1f ms on the line, controller turnaround %.1f ms (measured in fast mode), then %.3f ms of silence\n", bytes, turnaround, gap
         printf "line limit with the silence kept: %.1f readings/s (%.1f/s from the bytes alone)\n\n", limit, 1000 / bytes
-        printf "%-15s %11s %9s %7s %9s %12s %13s %11s %10s\n", "mode", "readings/s", "of limit", "CPU %", "RSS kB", "exchange ms", "fault red ms", "(worst ms)", "keep-alive"
-        split("default,fast,fast+windows,fast via USB", names, ",")
-        for (r = 1; r <= 4; ++r)
-            printf "%-15s %11.2f %8.0f%% %7.2f %9d %12.0f %13.0f %11.0f %4.1f-%.1f s\n", names[r], v[r, "readings_per_s"], 100 * v[r, "readings_per_s"] / limit, v[r, "cpu_percent"], v[r, "rss_kb"], v[r, "exchange_ms"], v[r, "fault_median_ms"], v[r, "fault_worst_ms"], v[r, "keepalive_min_s"], v[r, "keepalive_max_s"]
-        printf "\nspoiled replies / time-outs: default %d / %d, fast %d / %d, fast+windows %d / %d, fast via USB %d / %d\n", v[1, "spoiled"], v[1, "timeouts"], v[2, "spoiled"], v[2, "timeouts"], v[3, "spoiled"], v[3, "timeouts"], v[4, "spoiled"], v[4, "timeouts"]
+        printf "%-16s %10s %8s %6s %7s %8s %8s %7s %11s %7s %14s %9s\n", "mode", "readings/s", "of limit", "CPU %", "RSS kB", "exch. ms", "fault ms", "(worst)", "keep-alive", "tables", "start-up t/o", "time-outs"
+        split("default,fast,fast+windows,fast via USB,lossy default,lossy fast,slow bus fast", names, ",")
+        for (r = 1; r <= 7; ++r)
+            printf "%-16s %10.2f %7.0f%% %6.2f %7d %8.0f %8.0f %7.0f %4.1f-%.1f s %5d/6 %7d (%d again) %9d\n", names[r], v[r, "readings_per_s"], 100 * v[r, "readings_per_s"] / limit, v[r, "cpu_percent"], v[r, "rss_kb"], v[r, "exchange_ms"], v[r, "fault_median_ms"], v[r, "fault_worst_ms"], v[r, "keepalive_min_s"], v[r, "keepalive_max_s"], v[r, "tables_read"], v[r, "startup_timeouts"], v[r, "startup_retried"], v[r, "timeouts"]
+        printf "\nspoiled replies while measured: default %d, fast %d, fast+windows %d, fast via USB %d; given up after 3 tries: lossy fast %d, slow bus %d\n", v[1, "spoiled"], v[2, "spoiled"], v[3, "spoiled"], v[4, "spoiled"], v[6, "given_up"], v[7, "given_up"]
         print "fast+windows: the live plots and the traffic monitor open all the while"
         print "fast via USB: qensim --adapter-latency 16 --bus-turnaround 2"
+        print "lossy: qensim --fault drop --every 3; slow bus: qensim --bus-turnaround 20 (the tool not told)"
+        print "tables: parameter tables read at start-up; start-up t/o: time-outs from the opening until then (requests tried again)"
     }'
 echo "$storm" | awk '{ for (i = 1; i <= NF; ++i) { split($i, kv, "="); v[kv[1]] = kv[2] } }
     END { printf "fast, every reply an exception: %.1f requests/s\n", v["requests_per_s"] }'
 echo
 echo "on the wire (qensim stats), the first three modes: $wire_line"
 echo "on the wire, fast via USB:                          $wire_usb"
+echo "on the wire, lossy default:                         $wire_lossy_default"
+echo "on the wire, lossy fast:                            $wire_lossy_fast"
+echo "on the wire, slow bus fast:                         $wire_slow"

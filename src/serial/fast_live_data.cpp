@@ -49,10 +49,12 @@ int LineTurnaroundMs() {
 
 // Returns as soon as there is something to do (reply bytes, a silence to judge, a reply
 // overdue, the next request), and within 20 ms in any case so the loop still looks at its
-// stop flag. With the port closed, the password not yet taken or nothing to send, it rests
-// a default pass (woken early by a request queued meanwhile).
+// stop flag. With the port closed, the line free while the password is not yet taken, or
+// nothing to send, it rests a default pass (woken early by a request queued meanwhile).
+// The password's reply is waited for on the port like any other: when it began is what
+// the time-out fitted to the line learns from.
 void Link::waitForTheLine() {
-    if (comConfigure_success_flag() != 1 || passwordTaken_ != 1)
+    if (comConfigure_success_flag() != 1 || (passwordTaken_ != 1 && com_idle_ == 1))
         return rest(DEFAULT_PASS_MS);
     if (com_idle_ == 1) {
         long long heldUs = heldBackUntilUs_ - MonotonicClockUs();

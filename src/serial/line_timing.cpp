@@ -26,11 +26,6 @@ long long FittedTimeout::marginUs() const {
     return std::min(margin << widened_, timing::LONGEST_FITTED_MARGIN_US);
 }
 
-long long FittedTimeout::firstByteWithinUs(const LineTiming &line, int requestBytes,
-                                           long long turnaroundUs) const {
-    return line.bytesUs(requestBytes) + turnaroundUs + marginUs();
-}
-
 void FittedTimeout::reset() {
     count_ = 0;
     next_ = 0;

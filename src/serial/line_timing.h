@@ -24,6 +24,7 @@ constexpr long long BACK_OFF_US = 100'000;                // the same request af
 constexpr long long AFTER_OPENING_US = 50'000;            // the first request after an opening
 constexpr long long FIRST_LEARNED_GAP_US = 5'000;         // a slow bus turnaround, learned...
 constexpr long long LONGEST_LEARNED_GAP_US = 20'000;      // ... doubling up to this
+constexpr long long GAP_JITTER_US = 1'000;                // silences this close count as the same
 constexpr long long LONGEST_SILENCE_WAIT_US = 250'000;    // a line never silent is written to
 constexpr long long LOOK_AGAIN_US = 20'000;               // the fast rhythm looks at the port again
 constexpr long long SHORTEST_FITTED_MARGIN_US = 100'000;  // the fitted time-out's margin...
@@ -68,12 +69,9 @@ class FittedTimeout {
     void answered(long long waitUs);
     // A request had no answer in time.
     void unanswered();
-    // The margin now.
+    // The margin now: a reply's first byte must come within the request's bytes on the
+    // line, the bus turnaround and this.
     long long marginUs() const;
-    // When the first byte of a reply to a request of requestBytes must have come, counted
-    // from the moment the request started to go out.
-    long long firstByteWithinUs(const LineTiming &line, int requestBytes,
-                                long long turnaroundUs) const;
     // Forgets what it learned (a new port).
     void reset();
 

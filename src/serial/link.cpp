@@ -83,11 +83,13 @@ void Link::reset() {
     forgetLine();
     settings_ = LineSettings{};
     line_ = LineTiming{};
+    requestBytesUs_ = line_.bytesUs(REQUEST_FRAME_LENGTH);
     fitted_.reset();
     fittedMarginUs_ = fitted_.marginUs();
     retries_ = 0;
     givenUp_ = 0;
     learnedGapUs_ = 0;
+    heardGapUs_ = LLONG_MAX;
     lastLineActivityUs_ = 0;
     quietAfterOpening_ = false;
     lastAnswered_ = false;
@@ -148,6 +150,7 @@ PortOpening Link::open(const LineSettings &settings) {
     }
     settings_ = settings;
     line_ = LineTiming(settings);
+    requestBytesUs_ = line_.bytesUs(REQUEST_FRAME_LENGTH);
     fitted_.reset();
     fittedMarginUs_ = fitted_.marginUs();
     active_comselect_ = settings.port;
@@ -160,6 +163,7 @@ PortOpening Link::open(const LineSettings &settings) {
     lastFailure_.reset();
     heldBackUntilUs_ = 0;
     learnedGapUs_ = 0;
+    heardGapUs_ = LLONG_MAX;
     writeRetries_.clear(); // a write is never repeated on another opening
     readRetries_.clear();
     // A reply to a request made before the change may still be on the line, and a USB
@@ -460,12 +464,13 @@ long long Link::silenceBeforeNextUs() const {
     return quietAfterOpening_ ? std::max(frameGapUs(), timing::AFTER_OPENING_US) : frameGapUs();
 }
 
+// Where we set the rhythm: a reply must begin within the request's bytes on the line, the
+// bus turnaround and the margin fitted to the replies seen.
 long long Link::replyTimeoutUs() const {
     if (!LinkRecovers())
         return timing::REPLY_TIMEOUT_US;
-    return std::min(
-        timing::REPLY_TIMEOUT_US,
-        fitted_.firstByteWithinUs(line_, REQUEST_FRAME_LENGTH, LineTurnaroundMs() * 1000LL));
+    return std::min(timing::REPLY_TIMEOUT_US,
+                    requestBytesUs_ + LineTurnaroundMs() * 1000LL + fittedMarginUs_);
 }
 
 bool Link::lampStepDue(int lamp) {

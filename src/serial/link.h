@@ -33,6 +33,7 @@
 
 #include <array>
 #include <atomic>
+#include <climits>
 #include <deque>
 #include <functional>
 #include <map>
@@ -248,6 +249,7 @@ class Link {
     std::atomic<int> com_idle_{1};
     std::atomic<int> query_enable_flag_{0};
     std::atomic<long long> fittedMarginUs_{timing::LONGEST_FITTED_MARGIN_US};
+    std::atomic<long long> requestBytesUs_{0}; // a request's 8 bytes on the open line
     std::atomic<int> retries_{0};
     std::atomic<int> givenUp_{0};
     std::atomic<bool> lostTold_{false};
@@ -278,6 +280,7 @@ class Link {
     long long lastReplyByteUs_ = 0;
     long long lastLineActivityUs_ = 0; // the last byte sent or received (its end)
     long long learnedGapUs_ = 0;       // a longer silence this controller was found to need
+    long long heardGapUs_ = LLONG_MAX; // the shortest silence after a reply that was answered
     bool quietAfterOpening_ = false;   // the first request since an opening waits longer
     bool lastAnswered_ = false;        // the last request had a complete answer of any kind
     OnLine onLine_;

@@ -171,8 +171,15 @@ void Link::finish(int result, bool timedOut, bool again) {
         lastFailure_ = Failure{asked, timedOut ? onLine_.lastByteUs : now};
     else if (lastFailure_ && lastFailure_->request.address == asked.address)
         lastFailure_.reset();
-    if (timedOut && FastLiveData() && lastAnswered_ &&
-        onLine_.gapUs < timing::LONGEST_LEARNED_GAP_US)
+    // A request left unanswered right after a reply may have come too soon for a slow bus
+    // turnaround: the silence is learned longer, unless one as soon after a reply has been
+    // answered already (a reply lost on a lossy line says nothing of the turnaround).
+    bool afterReply = lastAnswered_;
+    if (!timedOut && afterReply)
+        heardGapUs_ = std::min(heardGapUs_, onLine_.gapUs);
+    if (timedOut && FastLiveData() && afterReply &&
+        onLine_.gapUs < timing::LONGEST_LEARNED_GAP_US &&
+        onLine_.gapUs + timing::GAP_JITTER_US < heardGapUs_)
         learnedGapUs_ = std::clamp(2 * onLine_.gapUs, timing::FIRST_LEARNED_GAP_US,
                                    timing::LONGEST_LEARNED_GAP_US);
     lastAnswered_ = !timedOut;

@@ -97,20 +97,33 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+int tablesRead() {
+    int read = 0;
+    for (int start : {2548, 2568, 2588, 2608, 2628, 2648})
+        read += JournalLastReadMs(start) >= 0;
+    return read;
+}
+
 int measure(const Options &o) {
-    // Start-up: the six parameter tables are read before the live data runs steadily.
+    // Start-up: the six parameter tables are read before the live data runs steadily. A
+    // table read lost in the default rhythm is not sent again (bringing its page to the
+    // front would): after 15 s of live readings the measuring starts without it.
+    QElapsedTimer startUpTime;
+    startUpTime.start();
     bool ready = spinUntil(
-        [] {
-            for (int start : {2548, 2568, 2588, 2608, 2628, 2648})
-                if (JournalLastReadMs(start) < 0)
-                    return false;
-            return JournalCountersNow().liveReplies > 2;
+        [&] {
+            bool live = JournalCountersNow().liveReplies > 2;
+            return live && (tablesRead() == 6 || startUpTime.elapsed() > 15000);
         },
         30000, 50);
     if (!ready) {
         std::fprintf(stderr, "qen_bench_poll: the controller did not come live within 30 s\n");
         return 1;
     }
+    // What the start-up took: the time-outs on the way (a slow bus being learned, replies
+    // lost) and the requests tried again.
+    JournalCounters startUp = JournalCountersNow();
+    int tables = tablesRead();
     if (o.windows)
         for (const char *entry : {"TOOLS_PLOTS", "TOOLS_TRAFFIC"})
             if (auto *action = PanelWidget(panelMain)->findChild<QAction *>(entry))
@@ -186,12 +199,16 @@ int measure(const Options &o) {
         "mode=%s%s seconds=%.1f readings_per_s=%.2f exchange_ms=%.1f bytes_ms=%.1f "
         "gap_ms=%.3f keepalives=%zu keepalive_min_s=%.1f keepalive_max_s=%.1f "
         "cpu_percent=%.2f rss_kb=%ld spoiled=%llu timeouts=%llu fault_median_ms=%.0f "
-        "fault_worst_ms=%.0f\n",
+        "fault_worst_ms=%.0f startup_timeouts=%llu startup_retried=%llu given_up=%llu "
+        "tables_read=%d\n",
         o.fast ? "fast" : "default", o.windows ? "+windows" : "", elapsed, readings, exchangeMs,
         bytesMs, gapMs, passwords.size(), keepAliveMin, keepAliveMax, 100.0 * cpu / elapsed, rss,
         static_cast<unsigned long long>(after.crcErrors - before.crcErrors),
         static_cast<unsigned long long>(after.timeOuts - before.timeOuts), median(latencies),
-        latencies.empty() ? 0.0 : *std::max_element(latencies.begin(), latencies.end()));
+        latencies.empty() ? 0.0 : *std::max_element(latencies.begin(), latencies.end()),
+        static_cast<unsigned long long>(startUp.timeOutsSinceOpening),
+        static_cast<unsigned long long>(startUp.triedAgain),
+        static_cast<unsigned long long>(after.givenUp), tables);
     return 0;
 }
 

@@ -6,6 +6,9 @@
 #include "journal/link_journal.h"
 #include "modbus/modbus.h"
 #include "platform/runtime.h"
+#include "platform/testing.h"
+#include "platform/userint.h"
+#include "serial/link.h"
 #include "sim/simulator.h"
 #include "tools/desktop/desktop_tools.h"
 #include "tools/desktop/stale_marking.h"
@@ -24,6 +27,10 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -254,6 +261,71 @@ TEST_F(ToolsTest, ReconnectsAfterAReplug) {
             reads.push_back(log[i].address);
     EXPECT_EQ(reads, (std::vector<int>{2548, 2568, 2588, 2608, 2628, 2648}));
     EXPECT_EQ(JournalCountersNow().portsLost, 1u);
+}
+
+// Nothing on screen comes from the communication thread: its lamps are shown by the UI
+// thread, and the popup that tells of the lost adapter is raised for the UI thread to
+// show, the communication thread waiting meanwhile in a state of its own.
+TEST_F(ToolsTest, NothingOnScreenFromTheCommunicationThread) {
+    struct Call {
+        std::string what;
+        bool uiThread;
+    };
+    std::mutex mutex;
+    std::vector<Call> calls;
+    WatchUserInterfaceCalls([&](const char *call, int panel, int control) {
+        bool lamp = panel == panelMain &&
+                    (control == PanelMain::LED_TRANSMIT || control == PanelMain::LED_RECIEVE);
+        if (std::string(call) == "control" && !lamp)
+            return; // the refresh thread draws the readings, as the system has it
+        std::lock_guard<std::mutex> lock(mutex);
+        calls.push_back({lamp ? "lamp" : call, IsUserInterfaceThread()});
+    });
+    Link::State whileShown = Link::State::Idle;
+    SetPopupHandler([&](const std::string &, const std::string &) {
+        whileShown = TheLink().state();
+        std::lock_guard<std::mutex> lock(mutex);
+        calls.push_back({"shown", IsUserInterfaceThread()});
+    });
+    runConnected([&] {
+        ASSERT_TRUE(waitForReadings());
+        sim->unplug();
+        ASSERT_TRUE(SpinUntil([&] { return whileShown != Link::State::Idle; }, 10000));
+    });
+    WatchUserInterfaceCalls(nullptr);
+    EXPECT_EQ(whileShown, Link::State::Reporting);
+    int lamps = 0, shown = 0, raised = 0;
+    for (const Call &c : calls) {
+        lamps += c.what == "lamp";
+        shown += c.what == "shown";
+        raised += c.what == "ShowPopupLater";
+        if (c.what == "lamp" || c.what == "shown" || c.what == "MessagePopup") {
+            EXPECT_TRUE(c.uiThread) << c.what << " off the UI thread";
+        }
+    }
+    EXPECT_GT(lamps, 0);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(raised, 1); // the link's report: queued, not shown, by its thread
+}
+
+// A page not read since the opening says why, and how to ask again.
+TEST(PageBanner, SaysWhyAPageWasNotRead) {
+    struct Case {
+        ReadLoss lost;
+        long long openedMs;
+        std::string text;
+    };
+    const std::string again = " — choose another tab, then this one, to read it again";
+    const Case cases[] = {
+        {{}, 1000, NOT_READ_YET},
+        {{500, "no answer"}, 1000, NOT_READ_YET}, // lost before this opening
+        {{1500, "no answer"}, 1000, "not read: no answer" + again},
+        {{1500, "not read: no answer after 3 tries"},
+         1000,
+         "not read: no answer after 3 tries" + again},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PageBannerText(c.lost, c.openedMs), c.text);
 }
 
 } // namespace

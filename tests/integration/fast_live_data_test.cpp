@@ -1,6 +1,7 @@
 // Fast live data end to end: the real engine and serial layer against the simulator on an
 // emulated 19200-baud line, through every fault the simulator can inject.
 #include "journal/link_journal.h"
+#include "registers/dataitem.h"
 #include "serial/fast_live_data.h"
 #include "serial/link.h"
 #include "support/simulator_link.h"
@@ -131,23 +132,69 @@ TEST_F(FastLinkOnARealBus, NoTimeOutsAndTheKeepAliveEveryTenSeconds) {
     EXPECT_TRUE(popups.empty()) << requestLog();
 }
 
-// A controller that needs 20 ms to turn the bus round, and qentool told so (--turnaround):
-// nothing lost from the start. (Learning it unaided: the link tests.)
+// A controller that needs 20 ms to turn the bus round (deaf for that long after each of
+// its replies).
 class FastLinkOnASlowBus : public FastLinkWithSimulator {
   protected:
     void SetUp() override {
         wire.turnaroundMs = 20;
         FastLinkWithSimulator::SetUp();
-        SetLineTurnaroundMs(20);
     }
 };
 
+// qentool told so (--turnaround): nothing lost from the start.
 TEST_F(FastLinkOnASlowBus, ToldTheTurnaroundLosesNothing) {
+    SetLineTurnaroundMs(20);
     connect();
     ASSERT_TRUE(waitFor([&] { return liveReadsSince(0) >= 40; })) << requestLog();
     EXPECT_EQ(JournalCountersNow().timeOuts, 0u);
     EXPECT_EQ(sim->wireStats().ignored, 0);
     EXPECT_GE(sim->wireStats().shortestGapMs, 20.0);
+}
+
+// Whether the six parameter tables have all been read since the program started.
+bool allTablesRead() {
+    for (const DataTable &table : parameterTables)
+        if (JournalLastReadMs(table.items[0].address) < 0)
+            return false;
+    return true;
+}
+
+// A lossy line, every third reply lost: the readings keep coming, every table is read in
+// the end (a read lost is tried again), nothing is given up, and the losses are not taken
+// for a slow bus (the silence before a request stays the line's own).
+TEST_F(FastLinkWithSimulator, EveryThirdReplyLostNothingLostForGood) {
+    sim->setFault(qensim::Fault::Drop, 3);
+    connect();
+    ASSERT_TRUE(waitFor([&] { return allTablesRead() && liveReadsSince(0) >= 20; }, 15000))
+        << requestLog();
+    JournalCounters c = JournalCountersNow();
+    EXPECT_GT(c.timeOuts, 0u);
+    EXPECT_GT(c.triedAgain, 0u);
+    EXPECT_EQ(c.givenUp, 0u);
+    EXPECT_LT(TheLink().frameGapUs(), 5000);
+    // A write whose echo is lost is written again, and arrives.
+    dataItem4[1].value = 3 * 32767.0 / 5;
+    dataItem4[1].writeFlag = 1;
+    EXPECT_TRUE(waitFor([&] { return sim->reg(2609) == 19660; }));
+    EXPECT_TRUE(popups.empty()) << requestLog();
+}
+
+// Not told: the longer silence is learned from the first requests the controller leaves
+// unanswered, and the table reads lost on the way are read again: all six, after at most
+// three time-outs.
+TEST_F(FastLinkOnASlowBus, NotToldAllSixTablesAreReadAfterAnOpening) {
+    connect();
+    ASSERT_TRUE(waitFor([&] { return allTablesRead() && liveReadsSince(0) >= 10; }, 15000))
+        << requestLog();
+    std::vector<int> reads = answeredReads();
+    EXPECT_EQ(std::vector<int>(reads.begin(), reads.begin() + 6),
+              (std::vector<int>{2548, 2568, 2588, 2608, 2628, 2648}));
+    JournalCounters c = JournalCountersNow();
+    EXPECT_GE(sim->wireStats().ignored, 1) << "requests came too soon, and were lost";
+    EXPECT_LE(c.timeOuts, 3u);
+    EXPECT_EQ(c.givenUp, 0u);
+    EXPECT_GE(TheLink().frameGapUs(), 20000);
 }
 
 } // namespace

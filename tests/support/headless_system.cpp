@@ -28,6 +28,7 @@ void ResetSystemGlobals() {
     TheLink().reset();
     TheLink().enableQueries();
     SetFastLiveData(false);
+    SetJobsRhythm(false);
     SetLineTurnaroundMs(0);
     // Settings panel.
     comConfigure_flag = 0;

@@ -33,6 +33,7 @@ class ScriptedController {
     };
     int answerAfterMs = 5;
     int turnaroundMs = 0;
+    int dropEvery = 0;                 // every Nth reply lost on the way back; 0: none
     int lost = 0;                      // requests lost within the turnaround
     std::vector<long long> silencesMs; // before each request, since the last reply
 
@@ -47,7 +48,7 @@ class ScriptedController {
                 continue;
             }
             Bytes reply = answer(port_.writes[served_]);
-            if (reply.empty())
+            if (reply.empty() || (dropEvery > 0 && ++replies_ % dropEvery == 0))
                 continue;
             lastReplyMs_ = at + answerAfterMs;
             port_.arrive(lastReplyMs_, reply);
@@ -58,6 +59,8 @@ class ScriptedController {
         served_ = 0;
         lastReplyMs_ = -1;
         lost = 0;
+        replies_ = 0;
+        dropEvery = 0;
         silencesMs.clear();
     }
 
@@ -66,6 +69,7 @@ class ScriptedController {
     VirtualClock &clock_;
     size_t served_ = 0;
     long long lastReplyMs_ = -1;
+    int replies_ = 0;
 };
 
 class LinkOnTheLine : public ScriptedLink {
@@ -221,6 +225,131 @@ TEST_F(LinkOnTheLine, SlowBusTurnaroundIsLearnedOrKeptWhenTold) {
         EXPECT_GE(link.frameGapUs(), 20000);
         // After the learning, the readings come at the pace the controller allows.
         EXPECT_GE(liveReads(), 400);
+    }
+}
+
+// Where we set the rhythm (fast live data, the jobs) a table read or a parameter write
+// without an answer goes out again, up to three tries, then is given up and the journal
+// says so. In the default rhythm it is not sent again, as the system specifies.
+TEST_F(LinkOnTheLine, LostRequestsTriedAgainWhereWeSetTheRhythm) {
+    enum class Rhythm { Default, Fast, Jobs };
+    struct Case {
+        const char *name;
+        Rhythm rhythm;
+        bool write;     // else a read of the table at 2588
+        int unanswered; // its first tries left unanswered
+        int tries;      // how often it goes out
+        bool answered;  // in the end
+        const char *gaveUp;
+    };
+    const Case cases[] = {
+        {"fast: a table read answered at its second try", Rhythm::Fast, false, 1, 2, true, ""},
+        {"fast: a write echoed at its third try", Rhythm::Fast, true, 2, 3, true, ""},
+        {"a job: a table read answered at its second try", Rhythm::Jobs, false, 1, 2, true, ""},
+        {"fast: a table read never answered", Rhythm::Fast, false, 9, 3, false,
+         "not read: no answer after 3 tries"},
+        {"fast: a write never echoed", Rhythm::Fast, true, 9, 3, false,
+         "not written: no answer after 3 tries"},
+        {"default: a table read left unanswered is not sent again", Rhythm::Default, false, 1, 1,
+         false, ""},
+        {"default: a write left unanswered is not sent again", Rhythm::Default, true, 1, 1, false,
+         ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        SetFastLiveData(c.rhythm == Rhythm::Fast);
+        SetJobsRhythm(c.rhythm == Rhythm::Jobs);
+        Bytes target = c.write ? writeRequest(2609, 1234) : readRequest(2588, 16);
+        int asked = 0;
+        controller.answer = [&](const Bytes &request) -> Bytes {
+            if (request == target && ++asked <= c.unanswered)
+                return {};
+            return request[1] == 6 ? request : readReply(std::vector<int>(request[5], 7));
+        };
+        if (c.write) {
+            dataItem4[1].value = 1234;
+            dataItem4[1].writeFlag = 1;
+        } else {
+            dataItem3[0].readFlag = 1;
+        }
+        run(10000, false);
+        EXPECT_EQ(std::count(port.writes.begin(), port.writes.end(), target), c.tries);
+        bool answered = false;
+        std::string gaveUp;
+        for (const JournalEntry &e : JournalSince(0)) {
+            Bytes request(e.request.begin(), e.request.end());
+            answered = answered || (e.event == JournalEvent::Reply && request == target &&
+                                    IsAcceptedResult(e.result));
+            if (e.event == JournalEvent::GaveUp && request == target)
+                gaveUp = e.text;
+        }
+        EXPECT_EQ(answered, c.answered);
+        EXPECT_EQ(gaveUp, c.gaveUp);
+        EXPECT_EQ(dataItem3[0].value, !c.write && c.answered ? 7 : 0);
+    }
+}
+
+// No write is repeated on another opening of the port: one whose echo was pending when the
+// port was lost is not sent again once the port is back.
+TEST_F(LinkOnTheLine, AWriteIsNeverRepeatedOnAnotherOpening) {
+    SetFastLiveData(true);
+    Bytes write = writeRequest(2609, 1234);
+    controller.answer = [&](const Bytes &request) -> Bytes {
+        if (request == write)
+            return {};
+        return request[1] == 6 ? request : readReply(std::vector<int>(request[5], 7));
+    };
+    dataItem4[1].value = 1234;
+    dataItem4[1].writeFlag = 1;
+    run(20, false); // on the line, its echo awaited
+    ASSERT_EQ(std::count(port.writes.begin(), port.writes.end(), write), 1);
+    port.failReads = 1;
+    run(20, false);
+    ASSERT_EQ(link.portState(), Link::PortState::Lost);
+    LineSettings settings;
+    settings.port = 2;
+    ASSERT_TRUE(link.open(settings).ok());
+    controller.restart();
+    run(3000, false);
+    EXPECT_EQ(std::count(port.writes.begin(), port.writes.end(), write), 1);
+    EXPECT_EQ(dataItem4[1].writeFlag, 0);
+}
+
+// Every third reply lost. Where we set the rhythm the readings keep coming (a loss costs
+// the fitted time-out, about 100 ms, not 2 s) and the password is never more than 10.5 s
+// after the last; in the default rhythm it is at most one time-out and one tick late, as
+// the system specifies.
+TEST_F(LinkOnTheLine, KeepAliveOnTimeUnderLoss) {
+    struct Case {
+        const char *name;
+        bool fast;
+        bool timers; // else: a job's own period
+        long long maxApartMs;
+        double minReadingsPerSecond;
+    };
+    const Case cases[] = {
+        {"default rhythm, the window's timers", false, true, 12100, 0.5},
+        {"fast live data, the window's timers", true, true, 10500, 8},
+        {"fast live data, a job's own period", true, false, 10500, 8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        SetFastLiveData(c.fast);
+        SetCtrlAttribute(panelMain, PanelMain::TIMER_CMPW, ATTR_ENABLED, 1);
+        if (!c.timers)
+            link.setKeepAlivePeriod(10000);
+        controller.dropEvery = 3;
+        long long opening = LinkTestAccess::lastPasswordMs(link);
+        run(60000, c.timers);
+        std::vector<long long> at = passwordWrites();
+        at.insert(at.begin(), opening);
+        ASSERT_GE(at.size(), 6u);
+        for (size_t i = 1; i < at.size(); ++i)
+            EXPECT_LE(at[i] - at[i - 1], c.maxApartMs) << "password " << i;
+        EXPECT_GE(liveReads() / 60.0, c.minReadingsPerSecond);
+        EXPECT_GT(JournalCountersNow().timeOuts, 0u);
     }
 }
 

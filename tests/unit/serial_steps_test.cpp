@@ -182,8 +182,9 @@ TEST_F(SerialSteps, AFailureOnThePortMarksItClosed) {
         reset();
         c.fail();
         EXPECT_EQ(link.comConfigure_success_flag(), 0);
-        if (c.inputFlushes >= 0)
+        if (c.inputFlushes >= 0) {
             EXPECT_EQ(port.inputFlushes, c.inputFlushes);
+        }
         EXPECT_EQ(popups, std::vector<std::string>{c.popup});
     }
 }
@@ -467,24 +468,6 @@ TEST_F(FastSerialSteps, NextRequestFollowsAtOnceAndTheLampsKeepTheirPace) {
         clock.advance(10);
     }
     EXPECT_EQ(LinkTestAccess::receivePhase(link), 4);
-}
-
-// Rounded up, so the silence kept is never shorter than 3.5 characters.
-TEST(LineTiming, FrameGapIsThreeAndAHalfCharactersNeverUnder1750us) {
-    struct Case {
-        LineSettings line;
-        long long characterUs, frameGapUs;
-    };
-    const Case cases[] = {
-        {{1, 19200, 1, 8, 1}, 573, 2006}, // 11 bits: 572.9 us, 2005.2 us
-        {{1, 115200, 1, 8, 1}, 96, 1750},
-        {{1, 1200, 0, 8, 1}, 8334, 29167},
-        {{1, 9600, 2, 8, 2}, 1250, 4375},
-    };
-    for (const Case &c : cases) {
-        EXPECT_EQ(c.line.characterUs(), c.characterUs) << c.line.baud;
-        EXPECT_EQ(c.line.frameGapUs(), c.frameGapUs) << c.line.baud;
-    }
 }
 
 } // namespace

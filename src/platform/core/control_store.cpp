@@ -1,6 +1,7 @@
 // The control store: values, attributes, ring items and table cells, under one lock.
 // Every change is published to the view in the order it was made.
 #include "core.h"
+#include "testing.h"
 
 #include <algorithm>
 
@@ -14,7 +15,13 @@ Store &TheStore() {
 namespace {
 std::atomic<bool> countingCalls{false};
 std::atomic<unsigned long long> callCount{0};
+std::function<void(const char *, int, int)> callWatcher;
 } // namespace
+
+void TellCallWatcher(const char *call, int panel, int control) {
+    if (callWatcher)
+        callWatcher(call, panel, control);
+}
 
 void NoteUserInterfaceCall() {
     if (countingCalls.load(std::memory_order_relaxed))
@@ -24,6 +31,7 @@ void NoteUserInterfaceCall() {
 void Publish(Control &ctrl, int panel, int control, ControlUpdate::Kind kind, double number,
              int integer, const std::string &text, int cell) {
     ++ctrl.state.seq;
+    TellCallWatcher("control", panel, control);
     ViewBackend *view = TheRunTime().backend;
     if (!view)
         return;
@@ -72,6 +80,9 @@ unsigned long long StoreUserInteger(int panel, int control, int value) {
 
 void CountUserInterfaceCalls(bool on) {
     platform::countingCalls = on;
+}
+void WatchUserInterfaceCalls(UserInterfaceCallWatcher watcher) {
+    platform::callWatcher = std::move(watcher);
 }
 unsigned long long UserInterfaceCallCount() {
     return platform::callCount;

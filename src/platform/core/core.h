@@ -98,5 +98,7 @@ void ResetTerminationHandler();
 
 // Counts calls that change a control, when a test has asked for it (testing.h).
 void NoteUserInterfaceCall();
+// The tests' watcher of calls (testing.h): told of one on the calling thread.
+void TellCallWatcher(const char *call, int panel, int control);
 
 } // namespace platform

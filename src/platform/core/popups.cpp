@@ -76,6 +76,7 @@ void SetPopupHandler(PopupHandler handler) {
 }
 
 int MessagePopup(const char *title, const char *message) {
+    TellCallWatcher("MessagePopup", 0, 0);
     std::string t = title ? title : "";
     std::string m = message ? message : "";
     RunTime &rt = TheRunTime();
@@ -104,6 +105,7 @@ int MessagePopup(const char *title, const char *message) {
 }
 
 void ShowPopupLater(const char *title, const char *message, std::function<void()> dismissed) {
+    TellCallWatcher("ShowPopupLater", 0, 0);
     std::string t = title ? title : "";
     std::string m = message ? message : "";
     RunTime &rt = TheRunTime();

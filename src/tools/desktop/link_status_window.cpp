@@ -3,6 +3,9 @@
 #include "journal/link_journal.h"
 #include "platform/runtime.h"
 #include "registers/dataitem.h"
+#include "serial/fast_live_data.h"
+#include "serial/link.h"
+#include "tools/link/link_status.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -14,6 +17,9 @@ LinkStatusWindow::LinkStatusWindow(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     form_ = new QFormLayout;
     layout->addLayout(form_);
+    state_ = add("Link state");
+    timeout_ = add("Reply time-out now");
+    retries_ = add("Tried again / given up");
     requests_ = add("Requests sent");
     accepted_ = add("Replies accepted");
     live_ = add("Live readings a second (last 10 s)");
@@ -49,6 +55,18 @@ QLabel *LinkStatusWindow::add(const char *label) {
 void LinkStatusWindow::refresh() {
     JournalCounters c = JournalCountersNow();
     auto n = [](uint64_t v) { return QString::number(v); };
+    const Link &link = TheLink();
+    state_->setText(LinkStateText(link.state()));
+    timeout_->setText(QString::fromStdString(ReplyTimeoutText(link)));
+    timeout_->setToolTip(LinkRecovers()
+                             ? "Fitted to the line: a reply not begun within the request's "
+                               "bytes, the bus turnaround and a margin of 3 times the slowest "
+                               "of the last 32 replies (100 ms to 2 s, doubled while requests "
+                               "go unanswered) is given up, and the request tried again (3 "
+                               "tries)."
+                             : "The system's own: a request without a complete reply within "
+                               "2000 ms is given up (not sent again).");
+    retries_->setText(n(c.triedAgain) + " / " + n(c.givenUp));
     requests_->setText(n(c.requests));
     accepted_->setText(n(c.repliesAccepted));
     live_->setText(QString::number(c.livePerSecond, 'f', 1));

@@ -173,8 +173,9 @@ void RowMarks::follow(const WriteEvent &event) {
         break;
     case WriteState::NoAnswer:
         state = State::NoAnswer;
-        text =
-            "No answer" + (event.why.empty() ? "" : ": " + event.why) + "; not known to be written";
+        text = "No answer" +
+               (event.tries > 1 ? " after " + std::to_string(event.tries) + " tries" : "") +
+               (event.why.empty() ? "" : ": " + event.why) + "; not known to be written";
         break;
     case WriteState::NotSent:
         state = State::NotSent;

@@ -17,6 +17,14 @@
 
 const char *const NOT_READ_YET = "not read from the controller yet";
 
+std::string PageBannerText(const ReadLoss &lastLost, long long openedMs) {
+    if (lastLost.timeMs < 0 || lastLost.timeMs < openedMs)
+        return NOT_READ_YET;
+    std::string why =
+        lastLost.why.rfind("not read", 0) == 0 ? lastLost.why : "not read: " + lastLost.why;
+    return why + " — choose another tab, then this one, to read it again";
+}
+
 namespace {
 
 // A translucent veil over a control: its value stays readable but plainly not current.
@@ -73,6 +81,7 @@ void StaleMarking::addBanner(int page, int table) {
     if (!layout)
         return;
     auto *banner = new QLabel(NOT_READ_YET, widget);
+    banner->setWordWrap(true); // a long reason wraps instead of widening the page
     banner->setObjectName("NOT_READ_BANNER");
     banner->setStyleSheet("color: #8a5a00; font-style: italic;");
     banner->setAccessibleName(NOT_READ_YET);
@@ -100,8 +109,17 @@ void StaleMarking::update(bool live) {
     }
     JournalCounters counters = JournalCountersNow();
     for (const PageBanner &page : banners_) {
-        long long readAt = JournalLastReadMs(parameterTables[page.table - 1].items[0].address);
+        int start = parameterTables[page.table - 1].items[0].address;
+        long long readAt = JournalLastReadMs(start);
         bool read = counters.openedMs >= 0 && readAt >= counters.openedMs;
         page.banner->setVisible(!read);
+        if (read)
+            continue;
+        QString text =
+            QString::fromStdString(PageBannerText(JournalLastReadLost(start), counters.openedMs));
+        if (page.banner->text() != text) {
+            page.banner->setText(text);
+            page.banner->setAccessibleName(text);
+        }
     }
 }

@@ -4,8 +4,11 @@
 // port opened says so in a line above its rows.
 #pragma once
 
+#include "journal/link_journal.h"
+
 #include <QObject>
 
+#include <string>
 #include <vector>
 
 class QLabel;
@@ -38,3 +41,7 @@ class StaleMarking {
 
 // The text of a page's banner, for tests and screenshots.
 extern const char *const NOT_READ_YET;
+// What a page not read since the opening says: NOT_READ_YET, or that its last read came
+// to nothing and how to ask again ("not read: no answer after 3 tries — choose another
+// tab, then this one, to read it again").
+std::string PageBannerText(const ReadLoss &lastLost, long long openedMs);

@@ -3,6 +3,7 @@
 #include "protocol/frame_view.h"
 #include "protocol/results.h"
 #include "registers/scaling.h"
+#include "serial/fast_live_data.h"
 #include "tools/common/catalogue.h"
 #include "tools/common/words.h"
 #include "ui/fault_list.h"
@@ -180,4 +181,10 @@ std::string WriteReport::pending(bool portOpen) {
     std::string what = portOpen ? "the controller" : "a port to be opened (COMMUNICATION)";
     return PluralWithVerb(static_cast<size_t>(count), "write", "waits") + " for " + what + ": " +
            first;
+}
+
+std::string ReplyTimeoutText(const Link &link) {
+    long long ms = (link.replyTimeoutUs() + 500) / 1000;
+    return std::to_string(ms) + " ms" +
+           (LinkRecovers() ? " (fitted to the line)" : " (the system's)");
 }

@@ -5,6 +5,7 @@
 
 #include "journal/link_journal.h"
 #include "registers/live_records.h"
+#include "serial/link.h"
 #include "tools/common/catalogue.h"
 #include "tools/link/write_tracker.h"
 
@@ -37,6 +38,10 @@ struct LinkState {
 };
 
 LinkState DescribeLink(const LinkFacts &facts);
+
+// The reply time-out a request started now would have: "2000 ms (the system's)", or
+// "105 ms (fitted to the line)".
+std::string ReplyTimeoutText(const Link &link);
 
 // "/dev/ttyUSB0 — FT232R USB UART", or "simulator (demo)".
 std::string PortText(const std::string &device, const std::string &description, bool demo);
