@@ -189,7 +189,9 @@ TEST_F(ToolsTest, FaultHistoryKeepsWhatCameAndWent) {
         ASSERT_NE(window, nullptr);
         EXPECT_TRUE(window->isVisible());
         auto *events = window->findChild<QTableWidget *>("FAULT_EVENTS");
-        ASSERT_EQ(events->rowCount(), 2); // newest first
+        // The status bar reads the fault words as they are stored; the history follows the
+        // journal on the next tick of the window, a quarter of a second later at most.
+        ASSERT_TRUE(SpinUntil([&] { return events->rowCount() == 2; })) << events->rowCount();
         EXPECT_EQ(events->item(0, 1)->text(), "cleared");
         EXPECT_EQ(events->item(1, 1)->text(), "set");
         for (int row = 0; row < 2; ++row) {
