@@ -125,7 +125,7 @@ std::string RunConsoleCommand(qensim::Simulator &sim, const std::string &line) {
                ", sooner than 3.5 characters " + std::to_string(w.underFrameGap) +
                ", shortest silence before a request " +
                (w.shortestGapMs < 0 ? std::string("-") : std::string(shortest) + " ms") +
-               passwordWrites(sim);
+               passwordWrites(sim) + ", line set to " + sim.lineSettings();
     }
     if (verb == "help")
         return ConsoleHelp;

@@ -8,3 +8,6 @@
 int OpenPseudoTerminal(std::string *devicePath, std::string *error);
 // Raw mode: no echo, no line editing, no translation.
 void MakeRaw(int fd);
+// The line settings the other end set on the pseudo-terminal, as far as one shows them:
+// "19200 baud, 8 data bits, 1 stop bit" (a pseudo-terminal keeps no parity).
+std::string LineSettingsSet(int fd);

@@ -244,4 +244,8 @@ void Relay::run(const std::atomic<bool> &running) {
     }
 }
 
+std::string Relay::lineSettings() const {
+    return LineSettingsSet(toolMaster_);
+}
+
 } // namespace qensim

@@ -55,6 +55,8 @@ class Relay {
     void setFault(Fault fault, int every);
     // What the line has carried so far.
     WireStats wireStats() const { return wire_.stats(); }
+    // The line settings the tool's side set on its device (pty.h).
+    std::string lineSettings() const;
 
   private:
     bool openToolSide(std::string *error);

@@ -59,6 +59,8 @@ class Simulator {
     // What the line has carried: requests, those lost within the turnaround, the silence
     // before each.
     WireStats wireStats() const { return relay_.wireStats(); }
+    // The line settings the tool (or a device server in front of it) set on the device.
+    std::string lineSettings() const { return relay_.lineSettings(); }
 
   private:
     Controller controller_;

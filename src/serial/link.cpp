@@ -151,6 +151,11 @@ PortOpening Link::open(const LineSettings &settings) {
     settings_ = settings;
     line_ = LineTiming(settings);
     requestBytesUs_ = line_.bytesUs(REQUEST_FRAME_LENGTH);
+    // Through a serial device server the bytes come in the network's packets: the silence
+    // that ends a frame cannot be seen, so a reply ends once its length says it is whole,
+    // and the connection's round trip is added to the time-out.
+    framedByLength_ = IsNetworkPort(device);
+    roundTripUs_ = 0;
     fitted_.reset();
     fittedMarginUs_ = fitted_.marginUs();
     active_comselect_ = settings.port;
@@ -468,9 +473,9 @@ long long Link::silenceBeforeNextUs() const {
 // bus turnaround and the margin fitted to the replies seen.
 long long Link::replyTimeoutUs() const {
     if (!LinkRecovers())
-        return timing::REPLY_TIMEOUT_US;
-    return std::min(timing::REPLY_TIMEOUT_US,
-                    requestBytesUs_ + LineTurnaroundMs() * 1000LL + fittedMarginUs_);
+        return timing::REPLY_TIMEOUT_US + roundTripUs_;
+    return roundTripUs_ + std::min(timing::REPLY_TIMEOUT_US,
+                                   requestBytesUs_ + LineTurnaroundMs() * 1000LL + fittedMarginUs_);
 }
 
 bool Link::lampStepDue(int lamp) {

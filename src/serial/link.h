@@ -250,6 +250,7 @@ class Link {
     std::atomic<int> query_enable_flag_{0};
     std::atomic<long long> fittedMarginUs_{timing::LONGEST_FITTED_MARGIN_US};
     std::atomic<long long> requestBytesUs_{0}; // a request's 8 bytes on the open line
+    std::atomic<long long> roundTripUs_{0};    // a network port's round trip, else 0
     std::atomic<int> retries_{0};
     std::atomic<int> givenUp_{0};
     std::atomic<bool> lostTold_{false};
@@ -282,6 +283,7 @@ class Link {
     long long learnedGapUs_ = 0;       // a longer silence this controller was found to need
     long long heardGapUs_ = LLONG_MAX; // the shortest silence after a reply that was answered
     bool quietAfterOpening_ = false;   // the first request since an opening waits longer
+    bool framedByLength_ = false;      // a network port: no silence to see, a reply ends whole
     bool lastAnswered_ = false;        // the last request had a complete answer of any kind
     OnLine onLine_;
     std::optional<Failure> lastFailure_;

@@ -85,7 +85,7 @@ void Link::collectReplyBytes() {
         lastReplyByteUs_ = now;
         lastLineActivityUs_ = std::max(lastLineActivityUs_, lastReplyByteUs_);
         int expected = replyLengthExpected();
-        if (FastLiveData() && expected > 0 && receive_count_ >= expected)
+        if ((FastLiveData() || framedByLength_) && expected > 0 && receive_count_ >= expected)
             endFrame(expected); // bytes after it answer nothing and are dropped
     } else if (receive_count_ > 0 && FastLiveData()) {
         endFrameOnSilence();
@@ -217,7 +217,7 @@ void Link::finish(int result, bool timedOut, bool again) {
 bool Link::replyOverdue(long long now) const {
     if (frameEnded_)
         return false;
-    if (timeoutFromUs_ >= 0 && now - timeoutFromUs_ > timing::REPLY_TIMEOUT_US)
+    if (timeoutFromUs_ >= 0 && now - timeoutFromUs_ > timing::REPLY_TIMEOUT_US + roundTripUs_)
         return true;
     return LinkRecovers() && onLine_.sentUs > 0 && receive_count_ == 0 &&
            onLine_.firstByteUs == 0 && now - onLine_.sentUs > replyTimeoutUs();

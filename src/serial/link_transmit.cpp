@@ -235,6 +235,8 @@ bool Link::writeFrame(const char *failureText, bool sayFirst) {
         return false;
     }
     long long now = MonotonicClockUs();
+    if (framedByLength_)
+        roundTripUs_ = ComRoundTripUs(port);
     onLine_.sentUs = now;
     onLine_.lastByteUs = now + line_.bytesUs(length);
     lastLineActivityUs_ = onLine_.lastByteUs;

@@ -58,3 +58,7 @@ std::string SerialDeviceForPort(int port) {
             return entry.device;
     return {};
 }
+
+bool IsNetworkPort(const std::string &device) {
+    return device.rfind("tcp://", 0) == 0 || device.rfind("rfc2217://", 0) == 0;
+}

@@ -21,6 +21,9 @@ constexpr int RS232_ERR_BAD_SETTING = -7; // baud rate, parity, data or stop bit
 constexpr int RS232_ERR_IO = -8;          // read or write failed (device gone)
 constexpr int RS232_ERR_BAD_ARGUMENT = -9;
 constexpr int RS232_ERR_NO_BACKEND = -10; // the program installed no serial layer
+constexpr int RS232_ERR_NO_HOST = -11;    // a network port's host name does not resolve
+constexpr int RS232_ERR_REFUSED = -12;    // a network port's server refused the connection
+constexpr int RS232_ERR_NO_ANSWER = -13;  // a network port's server did not answer in time
 
 int OpenComConfig(int port, const char *deviceName, long baudRate, int parity, int dataBits,
                   int stopBits, int inputQueueSize, int outputQueueSize);
@@ -40,6 +43,8 @@ int ReturnRS232Err();
 // How many characters have arrived with a parity error since the port was opened (0 where
 // the device cannot tell, as on pseudo-terminals).
 int ComParityErrors(int port);
+// The round trip of a port reached over the network (microseconds); 0 for a device.
+long long ComRoundTripUs(int port);
 // A readable explanation of a status code.
 std::string RS232ErrorText(int status);
 // Why opening port failed with status, and what the user can do about it: the device and
@@ -53,6 +58,10 @@ struct SerialPortInfo {
     std::string device;      // e.g. /dev/ttyUSB0
     std::string description; // e.g. "FTDI FT232R USB UART", empty if the system gives none
 };
+
+// Whether a device name is a network address ("tcp://HOST:PORT", "rfc2217://HOST:PORT"):
+// a serial line reached through a serial device server.
+bool IsNetworkPort(const std::string &device);
 
 // Devices named by the user (--port) come first, in the order given.
 void AddSerialDevice(const std::string &device);
@@ -80,6 +89,9 @@ class SerialBackend {
     virtual int flushOutput(int port) = 0;
     virtual int setTimeout(int port, double seconds) = 0;
     virtual int parityErrors(int) { return 0; }
+    // The round trip of a port that is a network connection, in microseconds; 0 for a
+    // device.
+    virtual long long roundTripUs(int) { return 0; }
 
     // The serial devices the system reports, in the order to offer them (numbers unset).
     virtual std::vector<SerialPortInfo> systemPorts() { return {}; }

@@ -110,6 +110,11 @@ int ComParityErrors(int port) {
     return b ? b->parityErrors(port) : 0;
 }
 
+long long ComRoundTripUs(int port) {
+    SerialBackend *b = CurrentSerialBackend();
+    return b ? b->roundTripUs(port) : 0;
+}
+
 std::string RS232ErrorText(int status) {
     switch (status) {
     case RS232_OK:
@@ -132,6 +137,12 @@ std::string RS232ErrorText(int status) {
         return "bad argument";
     case RS232_ERR_NO_BACKEND:
         return "no serial layer";
+    case RS232_ERR_NO_HOST:
+        return "the host name is not known (it does not resolve)";
+    case RS232_ERR_REFUSED:
+        return "the server refused the connection";
+    case RS232_ERR_NO_ANSWER:
+        return "the server did not answer in time";
     default:
         return "serial error " + std::to_string(status);
     }
@@ -142,12 +153,14 @@ std::string RS232OpenFailureText(int port, int status) {
     if (device.empty())
         return "No serial device is connected for this port. Plug in the USB-serial adapter "
                "and open the port again.";
-    if (status == RS232_ERR_BAD_PORT)
-        return device + ": no such device. Plug in the USB-serial adapter (or check the "
-                        "device's name), then open the port again.";
-    std::string text = device + ": " + RS232ErrorText(status) + ".";
     SerialBackend *b = CurrentSerialBackend();
     std::string advice = b ? b->openAdvice(status, device) : std::string();
+    if (status == RS232_ERR_BAD_PORT)
+        return device + ": " +
+               (advice.empty() ? "no such device. Plug in the USB-serial adapter (or check the "
+                                 "device's name), then open the port again."
+                               : advice);
+    std::string text = device + ": " + RS232ErrorText(status) + ".";
     if (!advice.empty())
         text += "\n\n" + advice;
     return text;

@@ -1,9 +1,12 @@
 // Serial ports over POSIX termios. Never blocks: reads take what has arrived, writes
 // take what the output queue accepts. Works on pseudo-terminals, which ignore parity and
-// have no modem lines, so neither is relied on.
+// have no modem lines, so neither is relied on. A port named by a network address is a
+// connection to a serial device server instead (network_lines.h).
 #include "platform/posix_serial.h"
 
 #include "linux_ports.h"
+#include "network_lines.h"
+#include "platform/network_ports.h"
 #include "platform/parity_marks.h"
 
 #include <array>
@@ -122,6 +125,11 @@ class PosixBackend : public SerialBackend {
         std::string device = deviceName && *deviceName ? deviceName : SerialDeviceForPort(port);
         if (device.empty())
             return RS232_ERR_BAD_PORT;
+        if (IsNetworkPort(device) || network_lines::Holds(port)) {
+            close(port); // whichever kind it was
+            if (IsNetworkPort(device))
+                return network_lines::Open(port, device, baud, parity, dataBits, stopBits);
+        }
         std::lock_guard<std::mutex> lock(portsMutex);
         if (ports[port].fd >= 0) { // opening an open port reopens it
             ::close(ports[port].fd);
@@ -151,6 +159,8 @@ class PosixBackend : public SerialBackend {
     }
 
     int close(int port) override {
+        if (network_lines::Holds(port))
+            return network_lines::Close(port);
         std::lock_guard<std::mutex> lock(portsMutex);
         int fd = fdOf(port);
         if (fd < 0)
@@ -162,6 +172,8 @@ class PosixBackend : public SerialBackend {
     }
 
     int write(int port, const char *buffer, int count) override {
+        if (network_lines::Holds(port))
+            return network_lines::Write(port, buffer, count);
         int fd = lockedFd(port);
         if (fd < 0)
             return RS232_ERR_NOT_OPEN;
@@ -182,6 +194,8 @@ class PosixBackend : public SerialBackend {
     }
 
     int read(int port, char *buffer, int count) override {
+        if (network_lines::Holds(port))
+            return network_lines::Read(port, buffer, count);
         int fd = lockedFd(port);
         if (fd < 0)
             return RS232_ERR_NOT_OPEN;
@@ -204,6 +218,8 @@ class PosixBackend : public SerialBackend {
     }
 
     int inputQueueLength(int port) override {
+        if (network_lines::Holds(port))
+            return network_lines::InputQueueLength(port);
         int fd = lockedFd(port);
         if (fd < 0)
             return RS232_ERR_NOT_OPEN;
@@ -217,6 +233,8 @@ class PosixBackend : public SerialBackend {
 
     // The lock is not held while waiting: a write from another thread goes out meanwhile.
     int waitForInput(int port, int timeoutMs) override {
+        if (network_lines::Holds(port))
+            return network_lines::WaitForInput(port, timeoutMs);
         int fd = lockedFd(port);
         if (fd < 0)
             return RS232_ERR_NOT_OPEN;
@@ -228,6 +246,8 @@ class PosixBackend : public SerialBackend {
     }
 
     int flushInput(int port) override {
+        if (network_lines::Holds(port))
+            return network_lines::FlushInput(port);
         int fd = lockedFd(port);
         if (fd < 0)
             return RS232_ERR_NOT_OPEN;
@@ -236,6 +256,8 @@ class PosixBackend : public SerialBackend {
     }
 
     int flushOutput(int port) override {
+        if (network_lines::Holds(port))
+            return RS232_OK; // what a socket has taken is on its way
         int fd = lockedFd(port);
         if (fd < 0)
             return RS232_ERR_NOT_OPEN;
@@ -245,7 +267,7 @@ class PosixBackend : public SerialBackend {
 
     // Reads and writes never wait, so the time-out only has to be a sensible value.
     int setTimeout(int port, double seconds) override {
-        if (lockedFd(port) < 0)
+        if (lockedFd(port) < 0 && !network_lines::Holds(port))
             return RS232_ERR_NOT_OPEN;
         return seconds >= 0 ? RS232_OK : RS232_ERR_BAD_ARGUMENT;
     }
@@ -257,12 +279,18 @@ class PosixBackend : public SerialBackend {
 
     std::vector<SerialPortInfo> systemPorts() override { return ScanLinuxSerialPorts(); }
 
+    long long roundTripUs(int port) override { return network_lines::RoundTripUs(port); }
+
     bool sameDevice(const std::string &a, const std::string &b) override {
+        if (IsNetworkPort(a) || IsNetworkPort(b))
+            return a == b;
         std::string canonical = CanonicalDevicePath(a);
         return !canonical.empty() && canonical == CanonicalDevicePath(b);
     }
 
     std::string openAdvice(int status, const std::string &device) override {
+        if (IsNetworkPort(device))
+            return network_lines::OpenAdvice(status, device);
         return LinuxOpenAdvice(status, device);
     }
 

@@ -164,6 +164,14 @@ int WaitForController(const std::string &device, bool readings) {
             return StoppedStatus();
         if (JobPortLost(&lost))
             return Fail(EXIT_NO_ANSWER, "the port was lost: " + lost);
+        if (IsNetworkPort(device) && MonotonicClockMs() - start > SERVER_ANSWERS_WITHIN_MS)
+            return Fail(EXIT_NO_ANSWER,
+                        "nothing answers through " + device +
+                            " within 5 s: the server took the connection, but no controller "
+                            "answers behind it. Check that the controller is powered and wired "
+                            "to the server, and the server's line is 19200 8O1 (rfc2217:// sets "
+                            "it): " +
+                            LowerFirst(why));
         if (MonotonicClockMs() - start > CONTROLLER_ANSWERS_WITHIN_MS)
             return Fail(EXIT_NO_ANSWER, "the controller on " + device +
                                             " does not answer within 10 s: " + LowerFirst(why));

@@ -11,10 +11,14 @@
 #include <string>
 
 constexpr long long CONTROLLER_ANSWERS_WITHIN_MS = 10000;
+// Through a serial device server a silence is said sooner: the server took the connection
+// and nothing comes back through it (the failure said within 5 s of asking).
+constexpr long long SERVER_ANSWERS_WITHIN_MS = 4500;
 
 // Runs the job on the engine without panels; its exit status.
 int RunCommandLineJob(const AppOptions &options);
 
 // Waits for the controller on the open port to answer (readings: for its live readings to
-// come) within 10 s; 0, or the failure's status with its message said.
+// come) within 10 s (4.5 s through a network port); 0, or the failure's status with its
+// message said.
 int WaitForController(const std::string &device, bool readings);

@@ -1,5 +1,8 @@
 #include "tools/cli/options.h"
 
+#include "platform/network_ports.h"
+#include "platform/rs232lib.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -105,9 +108,14 @@ bool ParseOptions(int argc, char *argv[], AppOptions *options, std::string *erro
                 *error = arg + " needs a device, for example --port /dev/ttyUSB0";
                 return false;
             }
+            std::string why;
             if (value == "auto")
                 options->autoPort = true;
-            else
+            else if (IsNetworkPort(value) &&
+                     ParseNetworkAddress(value, &why).kind == NetworkKind::None) {
+                *error = why;
+                return false;
+            } else
                 options->ports.push_back(value);
         } else if (arg == "--find") {
             if (options->job != Job::None) {
@@ -220,7 +228,11 @@ const char *UsageText() {
            "\n"
            "  --port DEVICE  offer DEVICE (e.g. /dev/ttyUSB0) in \"COM SELECT\", before the\n"
            "                 serial devices found on the system; repeatable, the first\n"
-           "                 is selected\n"
+           "                 is selected. A serial device server on the network:\n"
+           "                 tcp://HOST:PORT (the serial bytes as they are) or\n"
+           "                 rfc2217://HOST:PORT (Telnet COM-port control; the server's\n"
+           "                 line is set to 19200 8O1); on a trusted network only, or\n"
+           "                 through an SSH tunnel\n"
            "  --connect      once the window is up, open the selected port as\n"
            "                 \"Configure\" does\n"
            "  --demo         start the controller simulator (qensim, beside this\n"
@@ -232,7 +244,8 @@ const char *UsageText() {
            "                 menu; also for the jobs)\n"
            "  --port auto    with a job: the first port where the controller answers\n"
            "                 (of the other --port devices given, else of the system's\n"
-           "                 serial devices, USB adapters first), as --find finds it\n"
+           "                 serial devices, USB adapters first, then the network ports\n"
+           "                 added in the window), as --find finds it\n"
            "  --open FILE.csv\n"
            "                 show a recording made by qentool in the live-plots window\n"
            "                 (no port needed)\n"

@@ -5,6 +5,7 @@
 #include "platform/runtime.h"
 #include "platform/userint.h"
 #include "serial/link.h"
+#include "serial/sample5.h"
 #include "tools/desktop/factory_restore_guard.h"
 #include "tools/desktop/recording_control.h"
 #include "tools/desktop/row_marks.h"
@@ -37,6 +38,9 @@ class Desktop : public QObject {
           writeGuards_(main_, &factoryGuard_, [](int table, int record, const std::string &why) {
               TellEntryRefused(table, record, why);
           }) {
+        // The network ports added in earlier runs are listed again.
+        ListRememberedNetworkPorts();
+        RefreshComSelect();
         // The port that opened last time comes first, unless the command line named one.
         if (!options_.portsNamed && options_.demoDevice.empty())
             PreselectRememberedPort();

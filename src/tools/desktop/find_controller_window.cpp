@@ -3,11 +3,11 @@
 #include "platform/qt_view.h"
 #include "platform/rs232lib.h"
 #include "platform/userint.h"
+#include "tools/desktop/com_panel_buttons.h"
 #include "tools/desktop/table_cell.h"
 #include "ui/panels.h"
 #include "ui/sample5_uir.h"
 
-#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -23,20 +23,6 @@ QString qs(const std::string &text) {
 
 std::string portName(const ProbeCandidate &c) {
     return c.description.empty() ? c.device : c.device + " (" + c.description + ")";
-}
-
-// The box layout, within layout, that holds widget, and where.
-QBoxLayout *boxHolding(QLayout *layout, QWidget *widget, int *index) {
-    if (!layout)
-        return nullptr;
-    if (auto *box = qobject_cast<QBoxLayout *>(layout); box && box->indexOf(widget) >= 0) {
-        *index = box->indexOf(widget);
-        return box;
-    }
-    for (int i = 0; i < layout->count(); ++i)
-        if (QBoxLayout *found = boxHolding(layout->itemAt(i)->layout(), widget, index))
-            return found;
-    return nullptr;
 }
 
 } // namespace
@@ -156,18 +142,10 @@ void FindControllerWindow::finished() {
 }
 
 void AddFindControllerButton(QWidget *comPanel, FindControllerWindow *window) {
-    QWidget *quit = ControlWidget(child, PanelCom::QUIT);
-    if (!comPanel || !quit)
-        return;
-    int index = -1;
-    QBoxLayout *box = boxHolding(quit->parentWidget()->layout(), quit, &index);
-    if (!box)
-        return;
-    auto *button = new QPushButton("&Find controller", quit->parentWidget());
-    button->setObjectName("FIND_CONTROLLER_BUTTON");
-    button->setToolTip("Tries each port for the controller (the password and one read; "
-                       "nothing else is written) and selects the first that answers");
-    button->setAutoDefault(false);
-    box->insertWidget(index + 1, button);
-    QObject::connect(button, &QPushButton::clicked, window, [window] { window->start(); });
+    QPushButton *button = AddComPanelButton(
+        comPanel, "FIND_CONTROLLER_BUTTON", "&Find controller",
+        "Tries each port for the controller (the password and one read; nothing else is "
+        "written) and selects the first that answers");
+    if (button)
+        QObject::connect(button, &QPushButton::clicked, window, [window] { window->start(); });
 }

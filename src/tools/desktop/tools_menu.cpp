@@ -11,6 +11,7 @@
 #include "tools/desktop/help_menu.h"
 #include "tools/desktop/link_status_window.h"
 #include "tools/desktop/live_plots_window.h"
+#include "tools/desktop/network_port_dialog.h"
 #include "tools/desktop/parameter_window.h"
 #include "tools/desktop/recording_control.h"
 #include "tools/desktop/snapshot_window.h"
@@ -43,6 +44,7 @@ ToolsMenu::ToolsMenu(QWidget *mainWindow, std::function<std::string()> portText,
     QWidget *com = PanelWidget(child);
     finder_ = new FindControllerWindow(com ? com : main_);
     AddFindControllerButton(com, finder_);
+    AddNetworkPortButton(com);
     addEntries();
 }
 

@@ -8,6 +8,7 @@
 #include "registers/dataitem.h"
 #include "serial/line_settings.h"
 #include "serial/link.h"
+#include "tools/link/port_memory.h"
 
 #include <cerrno>
 #include <cstring>
@@ -164,6 +165,8 @@ std::vector<ProbeCandidate> ProbeCandidates(const std::vector<std::string> &name
     }
     for (const SerialPortInfo &port : ScanLinuxSerialPorts())
         candidates.push_back({port.device, port.description});
+    for (const std::string &device : RememberedNetworkPorts())
+        candidates.push_back({device, "network port"});
     return candidates;
 }
 
@@ -174,7 +177,7 @@ ProbeResult ProbePort(const ProbeCandidate &candidate, const std::atomic<bool> *
         result.text = "open in this program now (COM CONFIGURE)";
         return result;
     }
-    std::string notDevice = notADevice(candidate.device);
+    std::string notDevice = IsNetworkPort(candidate.device) ? "" : notADevice(candidate.device);
     if (!notDevice.empty()) {
         result.answer = ProbeAnswer::CannotOpen;
         result.text = notDevice;

@@ -33,7 +33,8 @@ struct ProbeCandidate {
     std::string description;
 };
 
-// The devices named (in order); with none, the system's serial devices, USB adapters first.
+// The devices named (in order); with none, the system's serial devices, USB adapters first,
+// then the network ports added in the window.
 std::vector<ProbeCandidate> ProbeCandidates(const std::vector<std::string> &named);
 
 // Probes one device. stop, if set, ends the waiting early (the result then "no answer").

@@ -6,9 +6,12 @@
 
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 
 namespace {
 const char *const KEY = "port/last";
+const char *const NETWORK_KEY = "port/network";
+constexpr int NETWORK_PORTS_KEPT = 8; // the port table has 20 numbers, for devices too
 } // namespace
 
 std::string RememberedPort() {
@@ -29,4 +32,27 @@ bool PreselectRememberedPort() {
             return true;
         }
     return false;
+}
+
+std::vector<std::string> RememberedNetworkPorts() {
+    std::vector<std::string> devices;
+    for (const QString &device : QSettings("qentool", "qentool").value(NETWORK_KEY).toStringList())
+        if (IsNetworkPort(device.toStdString()))
+            devices.push_back(device.toStdString());
+    return devices;
+}
+
+void RememberNetworkPort(const std::string &device) {
+    QSettings settings("qentool", "qentool");
+    QStringList devices = settings.value(NETWORK_KEY).toStringList();
+    devices.removeAll(QString::fromStdString(device));
+    devices.prepend(QString::fromStdString(device));
+    while (devices.size() > NETWORK_PORTS_KEPT)
+        devices.removeLast();
+    settings.setValue(NETWORK_KEY, devices);
+}
+
+void ListRememberedNetworkPorts() {
+    for (const std::string &device : RememberedNetworkPorts())
+        AddSerialDevice(device);
 }

@@ -1,6 +1,7 @@
 #include "tools/link/reconnect.h"
 
 #include "platform/linux_ports.h"
+#include "platform/network_ports.h"
 #include "platform/rs232lib.h"
 #include "platform/userint.h"
 #include "registers/dataitem.h"
@@ -9,6 +10,9 @@
 #include "ui/panels.h"
 
 #include <unistd.h>
+
+ReconnectWatcher::ReconnectWatcher() = default;
+ReconnectWatcher::~ReconnectWatcher() = default;
 
 PortStatus ReconnectWatcher::status() const {
     if (reopening_)
@@ -29,14 +33,24 @@ void ReconnectWatcher::followLink() {
     std::string device = TheLink().device();
     if (device != device_) {
         device_ = device;
-        stableName_ = StableDeviceName(device);
+        stableName_ = IsNetworkPort(device) ? std::string() : StableDeviceName(device);
+        probe_.reset();
     }
     if (status() == PortStatus::Open)
         note_.clear();
 }
 
-// The adapter's device if it is back, "" if not yet.
-std::string ReconnectWatcher::returnedDevice() const {
+// The adapter's device if it is back, "" if not yet. A network port is back when its
+// server takes a connection: each tick starts one or sees whether it has been made.
+std::string ReconnectWatcher::returnedDevice() {
+    if (IsNetworkPort(device_)) {
+        if (!probe_)
+            probe_ = std::make_unique<ServerProbe>(device_);
+        if (!probe_->answered())
+            return {};
+        probe_.reset();
+        return device_;
+    }
     if (!stableName_.empty() && access(stableName_.c_str(), F_OK) == 0)
         return CanonicalDevicePath(stableName_);
     if (!device_.empty() && access(device_.c_str(), F_OK) == 0)
@@ -73,11 +87,18 @@ void ReconnectWatcher::reopen(const std::string &device) {
 
 void ReconnectWatcher::tick() {
     followLink();
-    if (status() != PortStatus::Lost)
+    if (status() != PortStatus::Lost) {
+        probe_.reset();
         return;
+    }
     std::string device = returnedDevice();
     if (device.empty()) {
         note_.clear();
+        return;
+    }
+    if (IsNetworkPort(device)) {
+        note_.clear();
+        reopen(device);
         return;
     }
     // A program that grabbed the returning adapter (ModemManager probes new ones for a
