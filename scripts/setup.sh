@@ -11,6 +11,7 @@ packages=(
   xvfb xauth
   desktop-file-utils appstream groff-base
   poppler-utils
+  ser2net
 )
 # The continuous integration's extra tools: clang's libFuzzer for the fuzz targets.
 if [ "${1:-}" = "--ci" ]; then

@@ -36,11 +36,11 @@ class NetworkPorts : public ::testing::Test {
     std::string file(const char *name) const { return dir.filePath(name).toStdString(); }
     // qentool with args as a script runs it: no display, its files in the test's folder.
     pid_t start(const std::vector<std::string> &args) const {
-        return StartProgram(QENTOOL_PATH, args,
-                            EnvironmentWith({"XDG_DATA_HOME=" + file("data"),
-                                             "XDG_CONFIG_HOME=" + file("config")},
-                                            {"DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY"}),
-                            file("output.txt"));
+        return StartProgram(
+            QENTOOL_PATH, args,
+            EnvironmentWith({"XDG_DATA_HOME=" + file("data"), "XDG_CONFIG_HOME=" + file("config")},
+                            {"DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY"}),
+            file("output.txt"));
     }
     ProgramRun run(const std::vector<std::string> &args) const {
         return FinishProgram(start(args), file("output.txt"));

@@ -102,9 +102,9 @@ class SerialServer {
   private:
     std::string connection(const char *name, const char *accepter, int port,
                            const char *line) const {
-        return std::string("connection: &") + name + "\n  accepter: " + accepter +
-               ",127.0.0.1," + std::to_string(port) + "\n  connector: serialdev," + device_ +
-               "," + line + ",local\n";
+        return std::string("connection: &") + name + "\n  accepter: " + accepter + ",127.0.0.1," +
+               std::to_string(port) + "\n  connector: serialdev," + device_ + "," + line +
+               ",local\n";
     }
 
     std::string device_;

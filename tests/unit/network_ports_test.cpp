@@ -59,11 +59,11 @@ std::string readAll(int fd) {
 
 // The same stream of data and commands, split at every place a read could split it.
 TEST(TelnetComPort, DataComesOutWhereverAReadSplitsTheCommands) {
-    const Bytes stream = {0x01, 0xFF, 0xFF, 0x02,             // data, an escaped 0xFF
-                          0xFF, 0xFB, 0x03,                   // WILL suppress go-ahead
+    const Bytes stream = {0x01, 0xFF, 0xFF, 0x02,                   // data, an escaped 0xFF
+                          0xFF, 0xFB, 0x03,                         // WILL suppress go-ahead
                           0xFF, 0xFA, 0x2C, 0x6B, 0x30, 0xFF, 0xF0, // a line-state notice
-                          0x03, 0xFF, 0xF1,                   // data, no-operation
-                          0xFF, 0xFB, 0x03, 0x04};            // WILL again, data
+                          0x03, 0xFF, 0xF1,                         // data, no-operation
+                          0xFF, 0xFB, 0x03, 0x04};                  // WILL again, data
     for (size_t split = 0; split <= stream.size(); ++split) {
         SCOPED_TRACE(split);
         int pair[2];
@@ -96,8 +96,7 @@ void serveLine(int fd, long baud, int parity) {
         return a + "\xFF\xF0";
     };
     std::string reply = "\xFF\xFD\x2C"; // DO COM-port control
-    reply += answer(101, baud, 4) + answer(102, 8, 1) + answer(103, parity, 1) +
-             answer(104, 1, 1);
+    reply += answer(101, baud, 4) + answer(102, 8, 1) + answer(103, parity, 1) + answer(104, 1, 1);
     send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
 }
 

@@ -10,8 +10,7 @@
 namespace {
 
 // Telnet (RFC 854, 855) and its COM-port option (RFC 2217).
-constexpr unsigned char IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250,
-                        SE = 240;
+constexpr unsigned char IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, SE = 240;
 constexpr unsigned char BINARY = 0, SUPPRESS_GO_AHEAD = 3, COM_PORT = 44;
 constexpr unsigned char SET_BAUDRATE = 1, SET_DATASIZE = 2, SET_PARITY = 3, SET_STOPSIZE = 4;
 constexpr int SERVER_ANSWER = 100; // the server answers a command with its code + 100
@@ -214,8 +213,7 @@ int TelnetComPort::start(int fd, long baud, int parity, int dataBits, int stopBi
             *why = "the server set " + std::to_string(set) + " baud, not " + std::to_string(value);
             break;
         case SET_PARITY:
-            *why = std::string("the server set ") + parityName(set) + ", not " +
-                   parityName(value);
+            *why = std::string("the server set ") + parityName(set) + ", not " + parityName(value);
             break;
         default:
             *why = "the server set " + std::to_string(set) + " where " + std::to_string(value) +

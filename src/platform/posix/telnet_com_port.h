@@ -31,6 +31,6 @@ class TelnetComPort {
     std::vector<unsigned char> sub_;
     std::set<unsigned char> ours_;   // options we do (asked or agreed)
     std::set<unsigned char> theirs_; // options the server does for us
-    std::map<int, long> answers_; // COM-port answers by their code (101: the baud rate, ...)
-    bool refused_ = false;        // the server will not do COM-port control
+    std::map<int, long> answers_;    // COM-port answers by their code (101: the baud rate, ...)
+    bool refused_ = false;           // the server will not do COM-port control
 };

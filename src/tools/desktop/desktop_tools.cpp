@@ -72,6 +72,7 @@ class Desktop : public QObject {
         LinkFacts facts;
         facts.nowMs = MonotonicClockMs();
         facts.port = reconnect_.status();
+        facts.networkPort = IsNetworkPort(reconnect_.device());
         facts.passwordAccepted = TheLink().hci_commnication_enable_3421() == 1;
         facts.counters = JournalCountersNow();
         status_.update(facts, portText(), reconnect_.note(), writes_);

@@ -25,8 +25,8 @@ void askAndChoose(QWidget *parent) {
     QString text = "tcp://";
     for (;;) {
         bool ok = false;
-        text = QInputDialog::getText(parent, "Add network port", PROMPT, QLineEdit::Normal, text,
-                                     &ok);
+        text =
+            QInputDialog::getText(parent, "Add network port", PROMPT, QLineEdit::Normal, text, &ok);
         if (!ok)
             return;
         std::string why = ChooseNetworkPort(text.trimmed().toStdString());

@@ -75,9 +75,13 @@ LinkState DescribeLink(const LinkFacts &f) {
     case PortStatus::Closed:
         return {"Port closed", false};
     case PortStatus::Lost:
-        return {"Port lost — waiting for the adapter to return", false};
+        return {f.networkPort ? "Port lost — waiting for the server to return"
+                              : "Port lost — waiting for the adapter to return",
+                false};
     case PortStatus::Reopening:
-        return {"Adapter back — opening the port again", false};
+        return {f.networkPort ? "Server back — opening the port again"
+                              : "Adapter back — opening the port again",
+                false};
     case PortStatus::Open:
         break;
     }

@@ -28,7 +28,8 @@ struct LinkFacts {
     PortStatus port = PortStatus::Closed;
     bool passwordAccepted = false;
     JournalCounters counters;
-    int lastRefusal = 0; // the last refused reply's result code, 0 if the last one was good
+    int lastRefusal = 0;      // the last refused reply's result code, 0 if the last one was good
+    bool networkPort = false; // reached through a serial device server, not an adapter
 };
 
 struct LinkState {
