@@ -66,11 +66,17 @@ class NetworkPorts : public ::testing::Test {
 TEST_F(NetworkPorts, JobsThroughASerialDeviceServer) {
     for (const std::string &port : {server->rfc2217(), server->raw()}) {
         SCOPED_TRACE(port);
-        ProgramRun backup = run({"--port", port, "--backup", file("saved.json")});
+        pid_t backingUp = start({"--port", port, "--backup", file("saved.json")});
+        // Seen while the job runs: the server puts its own line back once it is left.
+        std::string line;
+        for (int i = 0; i < 200 && line != "19200 baud, 8 data bits, 1 stop bit"; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            line = sim->lineSettings();
+        }
+        EXPECT_EQ(line, "19200 baud, 8 data bits, 1 stop bit");
+        ProgramRun backup = FinishProgram(backingUp, file("output.txt"));
         ASSERT_EQ(backup.status, 0) << backup.output;
         EXPECT_NE(backup.output.find("Saved 70 parameters"), std::string::npos) << backup.output;
-        if (port == server->rfc2217())
-            EXPECT_EQ(sim->lineSettings(), "19200 baud, 8 data bits, 1 stop bit");
 
         sim->setReg(2550, 61);
         ProgramRun restore = run({"--port", port, "--restore", file("saved.json")});

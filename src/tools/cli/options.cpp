@@ -303,10 +303,10 @@ const char *UsageText() {
            "Exit status: 0 done (for --compare and --diff: no difference); 1 --compare or\n"
            "--diff found differences; 2 the command line, the file or a value is wrong\n"
            "(nothing sent); 3 the port cannot be opened (--find, --port auto: no\n"
-           "controller answered); 4 the controller does not answer (not within 10 s, or a\n"
-           "read failed), or the port was lost; 5 a write was refused, unanswered or read\n"
-           "back different; 6 a file could not be saved whole (the backup, the recording,\n"
-           "the report, or the snapshot kept before a restore or a factory restore, which\n"
-           "is then not done; the old file is left as it was); 130 or 143 ended by SIGINT\n"
-           "or SIGTERM.\n";
+           "controller answered); 4 the controller does not answer (not within 10 s, 5 s\n"
+           "through a network port, or a read failed), or the port was lost; 5 a write\n"
+           "was refused, unanswered or read back different; 6 a file could not be saved\n"
+           "whole (the backup, the recording, the report, or the snapshot kept before a\n"
+           "restore or a factory restore, which is then not done; the old file is left as\n"
+           "it was); 130 or 143 ended by SIGINT or SIGTERM.\n";
 }
