@@ -12,6 +12,7 @@ packages=(
   desktop-file-utils appstream groff-base
   poppler-utils
   ser2net
+  libqt6sql6-sqlite libqt6sql6-psql postgresql
 )
 # The continuous integration's extra tools: clang's libFuzzer for the fuzz targets.
 if [ "${1:-}" = "--ci" ]; then

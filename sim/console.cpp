@@ -1,6 +1,7 @@
 #include "console.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -15,6 +16,15 @@ bool parseInt(const std::string &word, long *value) {
     char *end = nullptr;
     *value = std::strtol(word.c_str(), &end, 0);
     return end && *end == '\0';
+}
+
+// A whole word as a finite decimal number.
+bool parseNumber(const std::string &word, double *value) {
+    if (word.empty())
+        return false;
+    char *end = nullptr;
+    *value = std::strtod(word.c_str(), &end);
+    return end && *end == '\0' && std::isfinite(*value);
 }
 
 std::string registerError(const std::string &word) {
@@ -57,6 +67,9 @@ const char *const ConsoleHelp =
     "  refuse ADDRESS | accept ADDRESS\n"
     "                         refuse writes to a register (exception 3), or take them again\n"
     "  lock                   forget the password\n"
+    "  defect hall N | defect current-offset A | defect no-safe-state | defect none\n"
+    "                         make the unit defective: hall input N (1-3) stuck low, the\n"
+    "                         D current read A amperes off, test enable off not taken\n"
     "  unplug | replug        the cable goes away / comes back (under --link)\n"
     "  stats                  what the line carried: requests, those lost within the\n"
     "                         bus turnaround, the shortest silence before a request\n"
@@ -103,6 +116,22 @@ std::string RunConsoleCommand(qensim::Simulator &sim, const std::string &line) {
     if (verb == "freeze" || verb == "thaw") {
         sim.freezeLiveData(verb == "freeze");
         return verb == "freeze" ? "live data frozen" : "live data moving";
+    }
+    if (verb == "defect") {
+        qensim::Controller::Defects d = sim.defects();
+        double amps = 0;
+        if (arg(1) == "hall" && parseInt(arg(2), &value) && value >= 1 && value <= 3)
+            d.hallStuck = static_cast<int>(value);
+        else if (arg(1) == "current-offset" && parseNumber(arg(2), &amps))
+            d.currentOffsetA = amps;
+        else if (arg(1) == "no-safe-state")
+            d.noSafeState = true;
+        else if (arg(1) == "none")
+            d = {};
+        else
+            return "error: defect hall N (1-3), current-offset AMPERES, no-safe-state or none";
+        sim.setDefects(d);
+        return "defect: " + line.substr(line.find("defect") + 7);
     }
     if (verb == "lock") {
         sim.lock();

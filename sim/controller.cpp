@@ -1,5 +1,6 @@
 #include "controller.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <utility>
@@ -114,9 +115,10 @@ void Controller::answer(modbus_t *ctx, const uint8_t *query, int length) {
         modbus_reply_exception(ctx, query, MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE);
         return;
     }
+    int before = registers()[address];
     modbus_reply(ctx, query, length, mapping_);
     if (function == 6)
-        carryOutCommand(address);
+        carryOutCommand(address, before);
 }
 
 void Controller::refuse(int address, bool refused) {
@@ -135,9 +137,23 @@ void Controller::loadFactoryParameters() {
         r[address] = static_cast<uint16_t>(value);
 }
 
+void Controller::setDefects(const Defects &defects) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    defects_ = defects;
+}
+
+Controller::Defects Controller::defects() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return defects_;
+}
+
 // Called with the lock held, after the reply: the command registers act on their write.
-void Controller::carryOutCommand(int address) {
+void Controller::carryOutCommand(int address, int before) {
     uint16_t *r = registers();
+    if (address == TEST_ENABLE_REGISTER && r[address] == 0 && defects_.noSafeState) {
+        r[address] = static_cast<uint16_t>(before); // echoed, but not taken
+        return;
+    }
     if (address == RESTORE_FACTORY_REGISTER && r[address] == 1) {
         loadFactoryParameters();
         r[RESTORE_STATUS_REGISTER] = 3; // "restore ok, please power off"
@@ -175,6 +191,9 @@ void Controller::updateLiveData() {
     r[2756] = volts5(0.0);                                   // e-brake throttle
     r[2757] = static_cast<uint16_t>(speed);                  // motor speed
     r[2758] = static_cast<uint16_t>(hallSequence[(tick_ / 2) % 6]);
+    updateTestMode(r);
+    if (defects_.hallStuck >= 1 && defects_.hallStuck <= 3)
+        r[2758] &= static_cast<uint16_t>(~(1u << (defects_.hallStuck - 1)));
     r[2759] = volts5(throttle);                                   // throttle voltage
     r[2760] = static_cast<uint16_t>(speed > 5 ? 0x0000 : 0x0002); // brake while stopped
     r[2761] = 0x0001;
@@ -182,6 +201,48 @@ void Controller::updateLiveData() {
     r[2765] = 0;
     for (int i = 0; i < 6; ++i)
         r[2767 + i] = static_cast<uint16_t>(hallSequence[i]);
+}
+
+// The test modes, as a real controller plays them: with test enable on and the control
+// mode a test, the D and Q currents follow their set-points with a first-order lag (a
+// 0.2 s time constant) and a little noise, and the electrical angle (and with it the hall
+// state) follows the angle selection: fixed at the set-point angle, or turning at the
+// set-point frequency. Out of them the currents fall back to the ride's.
+void Controller::updateTestMode(uint16_t *r) {
+    auto word = [&](int address) { return static_cast<double>(static_cast<int16_t>(r[address])); };
+    bool testing = r[CONTROL_MODE_REGISTER] != 0 && r[TEST_ENABLE_REGISTER] != 0;
+    constexpr double rawPerAmp = 32767.0 / 600.0;
+    auto current = [](double raw) {
+        return static_cast<uint16_t>(
+            static_cast<int16_t>(std::lround(std::clamp(raw, -32768.0, 32767.0))));
+    };
+    double offset = defects_.currentOffsetA * rawPerAmp;
+    if (!testing) { // the ride's currents, the lag starting from them
+        currentD_ = word(2751);
+        currentQ_ = word(2752);
+        r[2751] = current(currentD_ + offset);
+        return;
+    }
+    constexpr double lag = 0.39346934; // 1 - e^(-0.1 s / 0.2 s): one tick of the lag
+    currentD_ += lag * (word(2652) - currentD_);
+    currentQ_ += lag * (word(2656) - currentQ_);
+    auto noisy = [&](double raw) {
+        noise_ = noise_ * 1664525u + 1013904223u; // a few raw steps either way
+        return raw + static_cast<double>(static_cast<int>(noise_ >> 29) - 4) * 0.5;
+    };
+    r[2751] = current(noisy(currentD_) + offset);
+    r[2750] = r[2652]; // the commands are the set-points
+    r[2752] = current(noisy(currentQ_));
+    double frequencyHz = word(2657) * 1000.0 / 32767.0;
+    if (r[ANGLE_SELECTION_REGISTER] == 1)
+        angle_ = word(2661) * 360.0 / 32767.0;
+    else if (r[ANGLE_SELECTION_REGISTER] == 2)
+        angle_ += frequencyHz * 360.0 * 0.1;
+    angle_ = std::fmod(std::fmod(angle_, 360.0) + 360.0, 360.0);
+    static const int hallSequence[] = {1, 3, 2, 6, 4, 5};
+    if (r[ANGLE_SELECTION_REGISTER] != 0)
+        r[2758] = static_cast<uint16_t>(hallSequence[static_cast<int>(angle_ / 60.0) % 6]);
+    r[2757] = static_cast<uint16_t>(std::lround(std::fabs(frequencyHz) * 15.0)); // 4 pole pairs
 }
 
 } // namespace qensim

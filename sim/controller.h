@@ -21,6 +21,10 @@ constexpr int LIVE_COUNT = 26;
 constexpr int RESTORE_FACTORY_REGISTER = 2654;
 constexpr int PARAMETER_STORE_REGISTER = 2655;
 constexpr int RESTORE_STATUS_REGISTER = 2773;
+// The test modes' registers: test enable, the control mode, the angle's source.
+constexpr int TEST_ENABLE_REGISTER = 2650;
+constexpr int CONTROL_MODE_REGISTER = 2651;
+constexpr int ANGLE_SELECTION_REGISTER = 2658;
 
 // The registers the controller has: six parameter groups, the live block, the password.
 bool IsControllerRegister(int address);
@@ -46,6 +50,16 @@ class Controller {
     // value it does not take; refuse(address, false) takes them again.
     void refuse(int address, bool refused);
 
+    // A defective unit, for test plans to find: a hall input stuck low (1-3; 0 none), an
+    // offset on the measured D current (amperes), test enable off not taken.
+    struct Defects {
+        int hallStuck = 0;
+        double currentOffsetA = 0;
+        bool noSafeState = false;
+    };
+    void setDefects(const Defects &defects);
+    Defects defects() const;
+
     bool unlocked() const { return unlocked_; }
     void lock() { unlocked_ = false; }
 
@@ -60,7 +74,8 @@ class Controller {
   private:
     void loadFactoryParameters();
     void updateLiveData();
-    void carryOutCommand(int address);
+    void updateTestMode(uint16_t *r);
+    void carryOutCommand(int address, int before);
     uint16_t *registers() const; // indexed by register address
 
     mutable std::mutex mutex_;
@@ -69,6 +84,12 @@ class Controller {
     std::atomic<bool> frozen_{false};
     std::atomic<bool> unlocked_{false};
     long long tick_ = 0;
+    Defects defects_;
+    // The test modes' state: the currents' lagging values (raw), the electrical angle.
+    double currentD_ = 0;
+    double currentQ_ = 0;
+    double angle_ = 0;
+    uint32_t noise_ = 12345;
 };
 
 } // namespace qensim

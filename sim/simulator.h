@@ -48,6 +48,8 @@ class Simulator {
     void setFault(Fault fault, int every = 1) { relay_.setFault(fault, every); }
     // Writes to address are refused with exception 3 (or taken again).
     void refuseWrites(int address, bool refused = true) { controller_.refuse(address, refused); }
+    void setDefects(const Controller::Defects &defects) { controller_.setDefects(defects); }
+    Controller::Defects defects() const { return controller_.defects(); }
     bool unlocked() const { return controller_.unlocked(); }
     void lock() { controller_.lock(); }
     int requestsSeen() const { return server_.requestsSeen(); }

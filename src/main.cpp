@@ -49,7 +49,8 @@ int main(int argc, char *argv[]) {
         return 0;
     }
 
-    SetFastLiveData(options.fast);
+    // A test plan reads its live values as they come: about 20 a second.
+    SetFastLiveData(options.fast || options.job == Job::Test);
     SetLineTurnaroundMs(options.turnaroundMs);
     bool headless = options.job != Job::None; // a job needs no display
     if (!headless)

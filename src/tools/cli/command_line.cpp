@@ -9,6 +9,7 @@
 #include "serial/sample5.h"
 #include "tools/cli/file_jobs.h"
 #include "tools/cli/jobs.h"
+#include "tools/cli/test_job.h"
 #include "tools/common/words.h"
 #include "tools/link/port_finder.h"
 #include "tools/workshop/transfers.h"
@@ -115,7 +116,10 @@ int runJob(const AppOptions &o) {
         int status = PrepareReport(o);
         return status != 0 ? status : ReportJob(o, "");
     }
-    if (int status = o.job == Job::Report ? PrepareReport(o) : PrepareJob(job))
+    TestPlan plan;
+    if (int status = o.job == Job::Report ? PrepareReport(o)
+                     : o.job == Job::Test ? PrepareTestJob(job, &plan)
+                                          : PrepareJob(job))
         return status;
     if (JobStopped())
         return StoppedStatus();
@@ -127,7 +131,7 @@ int runJob(const AppOptions &o) {
     }
     if (int status = openPort(job.device))
         return status;
-    bool readings = o.job == Job::Record;
+    bool readings = o.job == Job::Record || o.job == Job::Test;
     if (int status = WaitForController(job.device, readings))
         return status;
     switch (o.job) {
@@ -145,6 +149,8 @@ int runJob(const AppOptions &o) {
         return SetJob(job);
     case Job::Report:
         return ReportOfController(job);
+    case Job::Test:
+        return TestJob(job, plan);
     case Job::Diff:
     case Job::Find:
     case Job::None:

@@ -15,7 +15,7 @@ struct JobOption {
 const JobOption jobOptions[] = {
     {"--backup", Job::Backup}, {"--compare", Job::Compare}, {"--restore", Job::Restore},
     {"--record", Job::Record}, {"--get", Job::Get},         {"--set", Job::Set},
-    {"--diff", Job::Diff},     {"--report", Job::Report},
+    {"--diff", Job::Diff},     {"--report", Job::Report},   {"--test", Job::Test},
 };
 
 // The jobs that need no controller: they work on files only.
@@ -95,7 +95,7 @@ bool check(const AppOptions &o, bool storeGiven, bool secondsGiven, bool localeG
 } // namespace
 
 bool ParseOptions(int argc, char *argv[], AppOptions *options, std::string *error) {
-    bool storeGiven = false, secondsGiven = false, localeGiven = false;
+    bool storeGiven = false, secondsGiven = false, localeGiven = false, testGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         std::string value;
@@ -186,6 +186,22 @@ bool ParseOptions(int argc, char *argv[], AppOptions *options, std::string *erro
             (name == "--against" ? options->against
              : name == "--from"  ? options->from
                                  : options->openRecording) = value;
+        } else if (matches(arg, "--serial") || matches(arg, "--operator") ||
+                   matches(arg, "--junit") || matches(arg, "--results")) {
+            std::string name = arg.substr(0, arg.find('='));
+            if (!takeValue(argc, argv, i, name, &value)) {
+                *error = name + (name == "--serial"     ? " needs the unit's serial number"
+                                 : name == "--operator" ? " needs the operator's name"
+                                 : name == "--junit"    ? " needs a file: --junit result.xml"
+                                                        : " needs a database: a file, or "
+                                                          "postgresql://USER@HOST/DATABASE");
+                return false;
+            }
+            (name == "--serial"     ? options->serial
+             : name == "--operator" ? options->operatorName
+             : name == "--junit"    ? options->junit
+                                    : options->results) = value;
+            testGiven = true;
         } else if (arg == "--force") {
             options->force = true;
         } else if (arg == "--store") {
@@ -205,6 +221,10 @@ bool ParseOptions(int argc, char *argv[], AppOptions *options, std::string *erro
             return false;
         }
     }
+    if (testGiven && options->job != Job::Test && !options->help && !options->version) {
+        *error = "--serial, --operator, --junit and --results go with --test";
+        return false;
+    }
     return options->help || options->version ||
            check(*options, storeGiven, secondsGiven, localeGiven, error);
 }
@@ -222,6 +242,8 @@ const char *UsageText() {
            "       qentool --port DEVICE --report FILE.pdf [--against FILE.json]\n"
            "       qentool --report FILE.pdf --from FILE.json [--against FILE.json]\n"
            "       qentool --open FILE.csv\n"
+           "       qentool --port DEVICE --test PLAN.json [--serial SN] [--operator NAME]\n"
+           "               [--junit FILE.xml] [--results DATABASE]\n"
            "\n"
            "Service and configuration tool for the motor controller (Modbus RTU,\n"
            "slave 1, 19200 baud, 8 data bits, odd parity, 1 stop bit).\n"
@@ -294,6 +316,16 @@ const char *UsageText() {
            "  --against FILE.json\n"
            "                   with --report: the registers that differ from the file\n"
            "                   first, highlighted\n"
+           "  --test PLAN.json run a test plan (docs/TEST_PLANS.md) on the controller, a\n"
+           "                   line a step; whatever ends it, the controller is put back\n"
+           "                   in normal run, test enable off, set-points 0, and read back.\n"
+           "                   The run is kept in the results database\n"
+           "  --serial SN, --operator NAME\n"
+           "                   with --test: the unit's serial number, who tests it\n"
+           "  --junit FILE.xml with --test: the run as a JUnit file too\n"
+           "  --results DATABASE\n"
+           "                   with --test: a SQLite file, or postgresql://USER@HOST/DB\n"
+           "                   (default: results.sqlite in qentool's data folder)\n"
            "\n"
            "The file is read and checked before the port is opened. SIGINT or SIGTERM ends a\n"
            "job within a second: what was done is said (a recording keeps its rows, a\n"
@@ -308,5 +340,6 @@ const char *UsageText() {
            "was refused, unanswered or read back different; 6 a file could not be saved\n"
            "whole (the backup, the recording, the report, or the snapshot kept before a\n"
            "restore or a factory restore, which is then not done; the old file is left as\n"
-           "it was); 130 or 143 ended by SIGINT or SIGTERM.\n";
+           "it was); 130 or 143 ended by SIGINT or SIGTERM. --test: 0 pass, 1 fail, 2 a\n"
+           "plan refused, 7 UNIT LEFT IN TEST MODE (its safe state not confirmed).\n";
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 // A job done headless, without a window, after which the program ends.
-enum class Job { None, Backup, Compare, Restore, Record, Get, Set, Diff, Find, Report };
+enum class Job { None, Backup, Compare, Restore, Record, Get, Set, Diff, Find, Report, Test };
 
 struct AppOptions {
     std::vector<std::string> ports; // --port DEVICE, in order
@@ -27,6 +27,12 @@ struct AppOptions {
                                  // their usual range
     double seconds = 0;          // --seconds N, with --record
     std::string csvLocale = "C"; // --csv-locale NAME, with --record
+    // With --test PLAN.json: the unit's serial number, the operator, the JUnit file, the
+    // results database ("" for the default SQLite file).
+    std::string serial;
+    std::string operatorName;
+    std::string junit;
+    std::string results;
 };
 
 // false with a message in error when the command line is not understood.

@@ -1,0 +1,35 @@
+#include "tools/testplan/test_record.h"
+
+#include <QDateTime>
+
+bool TestRecord::passed() const {
+    if (aborted || steps.empty())
+        return false;
+    for (const StepRecord &s : steps)
+        if (s.verdict != StepVerdict::Pass)
+            return false;
+    return true;
+}
+
+std::string TestRecord::verdict() const {
+    std::string v = aborted ? "ABORTED" : passed() ? "PASS" : "FAIL";
+    return safeStateConfirmed ? v : v + " — UNIT LEFT IN TEST MODE";
+}
+
+const char *StepVerdictText(StepVerdict verdict) {
+    switch (verdict) {
+    case StepVerdict::Pass:
+        return "pass";
+    case StepVerdict::Fail:
+        return "FAIL";
+    case StepVerdict::Aborted:
+        return "aborted";
+    case StepVerdict::NotRun:
+        break;
+    }
+    return "not run";
+}
+
+std::string IsoTimeNow() {
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+}
