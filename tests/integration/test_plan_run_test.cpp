@@ -4,9 +4,11 @@
 // "UNIT LEFT IN TEST MODE" when the unit will not leave it; every run in the results
 // database, and as a JUnit file a parser reads back.
 #include "sim/simulator.h"
+#include "support/postgres_server.h"
 #include "support/program.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -34,17 +36,20 @@ class TestPlanRuns : public ::testing::Test {
         ASSERT_TRUE(sim->start(&error)) << error;
     }
     std::string file(const char *name) const { return dir.filePath(name).toStdString(); }
-    pid_t start(const std::string &plan, const std::string &serial) const {
+    pid_t start(const std::string &plan, const std::string &serial,
+                std::string results = "") const {
+        if (results.empty())
+            results = file("results.sqlite");
         return StartProgram(QENTOOL_PATH,
                             {"--port", file("tty"), "--test", plan, "--serial", serial,
-                             "--operator", "ann", "--junit", file("run.xml"), "--results",
-                             file("results.sqlite")},
+                             "--operator", "ann", "--junit", file("run.xml"), "--results", results},
                             EnvironmentWith({"XDG_DATA_HOME=" + file("data"), "LANG=C.UTF-8"},
                                             {"DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY"}),
                             file("output.txt"));
     }
-    ProgramRun run(const std::string &plan, const std::string &serial) const {
-        return FinishProgram(start(plan, serial), file("output.txt"));
+    ProgramRun run(const std::string &plan, const std::string &serial,
+                   const std::string &results = "") const {
+        return FinishProgram(start(plan, serial, results), file("output.txt"));
     }
     // The simulator holds the safe state: normal run, test enable off, set-points 0.
     bool safe() const {
@@ -148,10 +153,12 @@ TEST_F(TestPlanRuns, EachDefectFailsAtItsStep) {
     offset.currentOffsetA = 2.5;
     unsafe.noSafeState = true;
     const Case cases[] = {
-        {hall, 1, "[ 5/18] Hall sensors in order .............. FAIL  the six hall positions did "
-                  "not pass in order within 5000 ms"},
-        {offset, 1, "[10/18] D current settles at 10 A .......... FAIL  did not settle within "
-                    "3000 ms: last 12."},
+        {hall, 1,
+         "[ 5/18] Hall sensors in order .............. FAIL  the six hall positions did "
+         "not pass in order within 5000 ms"},
+        {offset, 1,
+         "[10/18] D current settles at 10 A .......... FAIL  did not settle within "
+         "3000 ms: last 12."},
         {unsafe, 7, "RESULT: PASS — UNIT LEFT IN TEST MODE"},
     };
     for (const Case &c : cases) {
@@ -198,6 +205,44 @@ TEST_F(TestPlanRuns, StoppedOrCutOffTheUnitIsLeftSafe) {
     EXPECT_EQ(cut.status, 4) << cut.output;
     EXPECT_NE(cut.output.find("port back: safe state verified"), std::string::npos) << cut.output;
     EXPECT_TRUE(safe());
+}
+
+// A line's shared PostgreSQL: a run made while it is away is kept locally and sent with
+// the next run once it is back; both are there, whole.
+TEST_F(TestPlanRuns, ResultsReachASharedPostgresOrWaitForIt) {
+    PostgresServer postgres;
+    std::string error;
+    ASSERT_TRUE(postgres.start(&error)) << error;
+    postgres.stop();
+    const std::string plan = std::string(PLANS_DIR) + "/bench_check.json";
+    ProgramRun away = run(plan, "SN-6", postgres.url());
+    EXPECT_EQ(away.status, 0) << away.output;
+    EXPECT_NE(away.output.find("Note: cannot reach the results database"), std::string::npos)
+        << away.output;
+    EXPECT_NE(away.output.find("when it can be reached again"), std::string::npos) << away.output;
+
+    ASSERT_TRUE(postgres.start(&error)) << error;
+    ProgramRun back = run(plan, "SN-7", postgres.url());
+    EXPECT_EQ(back.status, 0) << back.output;
+    EXPECT_NE(back.output.find("Sent 1 run(s) kept locally"), std::string::npos) << back.output;
+    EXPECT_NE(back.output.find("Results saved to postgresql://"), std::string::npos) << back.output;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "shared");
+        db.setHostName(QString::fromStdString(postgres.folder()));
+        db.setUserName("qentool");
+        db.setDatabaseName("postgres");
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("SELECT serial, (SELECT COUNT(*) FROM test_steps s WHERE s.run_id = "
+                           "r.run_id) FROM test_runs r ORDER BY serial"));
+        std::vector<std::string> runs;
+        while (q.next())
+            runs.push_back(q.value(0).toString().toStdString() + " " +
+                           q.value(1).toString().toStdString());
+        EXPECT_EQ(runs, (std::vector<std::string>{"SN-6 7", "SN-7 7"}));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("shared");
 }
 
 TEST_F(TestPlanRuns, ABadPlanSendsNothing) {

@@ -197,10 +197,10 @@ int TestJob(JobContext &job, const TestPlan &plan) {
             Say("The JUnit file was not saved: " + error);
     }
     if (!done.safeStateConfirmed)
-        return Fail(EXIT_UNIT_LEFT_IN_TEST_MODE, "UNIT LEFT IN TEST MODE: " +
-                                                     (done.safeStateText.empty()
-                                                          ? std::string("the run was cut short")
-                                                          : done.safeStateText));
+        return Fail(EXIT_UNIT_LEFT_IN_TEST_MODE,
+                    "UNIT LEFT IN TEST MODE: " + (done.safeStateText.empty()
+                                                      ? std::string("the run was cut short")
+                                                      : done.safeStateText));
     if (stoppedAtMs >= 0)
         return StoppedStatus();
     if (done.aborted && done.abortedWhy.rfind("the port was lost", 0) == 0)

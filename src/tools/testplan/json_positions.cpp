@@ -28,15 +28,14 @@ class Walker {
 
   private:
     static bool isEnd(char c) {
-        return c == ',' || c == '}' || c == ']' || c == ' ' || c == '\t' || c == '\n' ||
-               c == '\r';
+        return c == ',' || c == '}' || c == ']' || c == ' ' || c == '\t' || c == '\n' || c == '\r';
     }
     static std::string join(const std::string &path, const std::string &part) {
         return path.empty() ? part : path + "/" + part;
     }
     void blanks() {
-        while (at_ < text_.size() &&
-               (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r'))
+        while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' ||
+                                      text_[at_] == '\n' || text_[at_] == '\r'))
             step();
     }
     // A string's text (escapes taken as they stand: keys of plans are plain words).

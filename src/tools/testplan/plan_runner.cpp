@@ -176,8 +176,9 @@ bool PlanRunner::judgeLive(double value) {
     endStep(pass ? StepVerdict::Pass : StepVerdict::Fail,
             std::string(statisticName(step.statistic)) + " " + valueText(step.live, result) +
                 " over " + std::to_string(values_.size()) + " readings" +
-                (pass ? "" : ", outside " + ShortNumber(step.low) + " to " +
-                                 valueText(step.live, step.high)));
+                (pass ? ""
+                      : ", outside " + ShortNumber(step.low) + " to " +
+                            valueText(step.live, step.high)));
     return true;
 }
 
@@ -188,9 +189,9 @@ bool PlanRunner::judgeFaults(const std::array<int16_t, DATAITEM_OR_NUM> &words) 
         faultWords[i] = static_cast<uint16_t>(words[static_cast<size_t>(LIVE_FAULT_WORD_1 + i)]);
     std::string lit;
     for (int row = 1; row <= FAULT_ROW_COUNT; ++row) {
-        bool asked = step.faultRows.empty() ||
-                     std::find(step.faultRows.begin(), step.faultRows.end(), row) !=
-                         step.faultRows.end();
+        bool asked =
+            step.faultRows.empty() ||
+            std::find(step.faultRows.begin(), step.faultRows.end(), row) != step.faultRows.end();
         if (asked && FaultRowLit(faultWords, row))
             lit += (lit.empty() ? "" : ", ") + std::string(FaultListRow(row).text) + " (row " +
                    std::to_string(row) + ")";
@@ -264,8 +265,7 @@ bool PlanRunner::pollStep() {
         return true;
     if (step.kind == StepKind::Settle && elapsed >= step.timeoutMs) {
         endStep(StepVerdict::Fail, "did not settle within " + std::to_string(step.timeoutMs) +
-                                       " ms" +
-                                       (values_.empty() ? "" : ": last " + liveText_) +
+                                       " ms" + (values_.empty() ? "" : ": last " + liveText_) +
                                        ", band " + ShortNumber(step.low) + " to " +
                                        valueText(step.live, step.high));
         return true;
@@ -275,13 +275,13 @@ bool PlanRunner::pollStep() {
         for (int h : hallSeen_)
             seen += (seen.empty() ? "" : " ") + std::to_string(h);
         endStep(StepVerdict::Fail, "the six hall positions did not pass in order within " +
-                                       std::to_string(step.timeoutMs) + " ms; seen: " +
-                                       (seen.empty() ? "no change" : seen));
+                                       std::to_string(step.timeoutMs) +
+                                       " ms; seen: " + (seen.empty() ? "no change" : seen));
         return true;
     }
     if (MonotonicClockMs() - lastReadingMs_ >= NO_READING_MS) {
-        endStep(StepVerdict::Fail, "no live readings for " +
-                                       std::to_string(NO_READING_MS / 1000) + " s");
+        endStep(StepVerdict::Fail,
+                "no live readings for " + std::to_string(NO_READING_MS / 1000) + " s");
         return true;
     }
     return false;

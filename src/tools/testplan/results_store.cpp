@@ -251,13 +251,12 @@ bool ResultsStore::makeSchema(std::string *why) {
             }
             int version = q.value(0).isNull() ? 0 : q.value(0).toInt();
             if (version > RESULTS_SCHEMA_VERSION) {
-                *error = "its schema (version " + std::to_string(version) +
-                         ") is a newer qentool's";
+                *error =
+                    "its schema (version " + std::to_string(version) + ") is a newer qentool's";
                 return false;
             }
-            if (version == 0 &&
-                !q.exec("INSERT INTO qentool_schema (version) VALUES (" +
-                        QString::number(RESULTS_SCHEMA_VERSION) + ")")) {
+            if (version == 0 && !q.exec("INSERT INTO qentool_schema (version) VALUES (" +
+                                        QString::number(RESULTS_SCHEMA_VERSION) + ")")) {
                 *error = errorOf(q.lastError());
                 return false;
             }

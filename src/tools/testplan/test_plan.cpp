@@ -49,8 +49,8 @@ class PlanReader {
     void problem(const std::string &where, const std::string &what) {
         auto found = positions_.find(where);
         JsonPosition p = found != positions_.end() ? found->second : JsonPosition{};
-        problems_->push_back(path_ + ":" + std::to_string(p.line) + ":" +
-                             std::to_string(p.column) + ": " + what);
+        problems_->push_back(path_ + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) +
+                             ": " + what);
     }
 
     void read(const QJsonObject &top, TestPlan *plan) {
@@ -71,7 +71,8 @@ class PlanReader {
         plan->store = top.value("store").toBool();
         QJsonArray steps = top.value("steps").toArray();
         if (steps.isEmpty())
-            problem(top.contains("steps") ? "steps" : "", "a plan needs \"steps\": a list of steps");
+            problem(top.contains("steps") ? "steps" : "",
+                    "a plan needs \"steps\": a list of steps");
         for (int i = 0; i < steps.size(); ++i) {
             std::string at = "steps/" + std::to_string(i);
             if (!steps[i].isObject()) {
@@ -89,8 +90,8 @@ class PlanReader {
         std::string where = at.empty() ? key : at + "/" + key;
         QJsonValue v = o.value(key);
         if (!v.isString() || v.toString().trimmed().isEmpty()) {
-            problem(o.contains(key) ? where : at, std::string("\"") + key +
-                                                      "\" is needed: a text, not empty");
+            problem(o.contains(key) ? where : at,
+                    std::string("\"") + key + "\" is needed: a text, not empty");
             return {};
         }
         return v.toString().trimmed().toStdString();
@@ -135,11 +136,10 @@ class PlanReader {
             if (o.contains(QString::fromStdString(key)))
                 kinds.push_back(key);
         if (kinds.size() != 1) {
-            problem(at, kinds.empty()
-                            ? "a step does one thing: write, wait_ms, settle, measure, "
-                              "expect_no_faults, expect_hall_sequence or prompt"
-                            : "a step does one thing, not both \"" + kinds[0] + "\" and \"" +
-                                  kinds[1] + "\"");
+            problem(at, kinds.empty() ? "a step does one thing: write, wait_ms, settle, measure, "
+                                        "expect_no_faults, expect_hall_sequence or prompt"
+                                      : "a step does one thing, not both \"" + kinds[0] +
+                                            "\" and \"" + kinds[1] + "\"");
             return false;
         }
         const std::string &key = kinds[0];
@@ -206,8 +206,8 @@ class PlanReader {
             return;
         ValueCheck check = CheckValue(step->target, step->entered);
         if (check.verdict != ValueVerdict::Fine) {
-            problem(at + "/value", std::to_string(address) + " " + step->target.label + ": " +
-                                       check.why);
+            problem(at + "/value",
+                    std::to_string(address) + " " + step->target.label + ": " + check.why);
             return;
         }
         step->raw = check.raw;
@@ -216,7 +216,8 @@ class PlanReader {
     void readLiveStep(const QJsonObject &o, const std::string &at, const std::string &keyAt,
                       PlanStep *step) {
         bool measure = step->kind == StepKind::Measure;
-        std::string name = o.value(measure ? "measure" : "settle").toString().trimmed().toStdString();
+        std::string name =
+            o.value(measure ? "measure" : "settle").toString().trimmed().toStdString();
         std::string error;
         if (!FindRegister(name, false, &step->live, &error)) {
             problem(keyAt, error);
@@ -225,17 +226,16 @@ class PlanReader {
                                " is a parameter, not a live value");
         } else if (o.contains("unit") &&
                    o.value("unit").toString().toStdString() != step->live.unit) {
-            problem(at + "/unit", step->live.label + " is in " +
-                                      (step->live.unit.empty() ? "no unit"
-                                                               : "\"" + step->live.unit + "\"") +
-                                      ", not \"" + o.value("unit").toString().toStdString() +
-                                      "\"");
+            problem(at + "/unit",
+                    step->live.label + " is in " +
+                        (step->live.unit.empty() ? "no unit" : "\"" + step->live.unit + "\"") +
+                        ", not \"" + o.value("unit").toString().toStdString() + "\"");
         }
         bool limits = number(o, "low", at, -1e9, 1e9, &step->low) &&
                       number(o, "high", at, -1e9, 1e9, &step->high);
         if (limits && step->low > step->high)
-            problem(at + "/low", "limits reversed: low " + ShortNumber(step->low) + " is above high " +
-                                     ShortNumber(step->high));
+            problem(at + "/low", "limits reversed: low " + ShortNumber(step->low) +
+                                     " is above high " + ShortNumber(step->high));
         if (!measure) {
             step->readings = whole(o, "readings", at, 1, MOST_READINGS);
             step->timeoutMs = whole(o, "timeout_ms", at, 1, LONGEST_MS);
@@ -248,9 +248,10 @@ class PlanReader {
             step->readings = whole(o, "readings", at, 1, MOST_READINGS);
         else
             step->durationMs = whole(o, "duration_ms", at, 1, LONGEST_MS);
-        static const std::map<std::string, Statistic> statistics = {
-            {"mean", Statistic::Mean}, {"min", Statistic::Min}, {"max", Statistic::Max},
-            {"span", Statistic::Span}};
+        static const std::map<std::string, Statistic> statistics = {{"mean", Statistic::Mean},
+                                                                    {"min", Statistic::Min},
+                                                                    {"max", Statistic::Max},
+                                                                    {"span", Statistic::Span}};
         std::string statistic = o.value("statistic").toString("mean").toStdString();
         if (!statistics.count(statistic))
             problem(at + "/statistic", "\"statistic\" is mean, min, max or span");
@@ -313,7 +314,8 @@ bool ParseTestPlan(const QByteArray &text, const std::string &path, TestPlan *pl
     size_t before = problems->size();
     PlanReader reader(text, path, problems);
     if (!doc.isObject())
-        reader.problem("", "a test plan is a JSON object: {\"format\": \"qentool-test-plan\", ...}");
+        reader.problem("",
+                       "a test plan is a JSON object: {\"format\": \"qentool-test-plan\", ...}");
     else
         reader.read(doc.object(), plan);
     return problems->size() == before;
