@@ -34,9 +34,9 @@ class PostgresServer {
             *error = "initdb failed; see " + folder() + "/initdb.log";
             return false;
         }
-        if (!run(bin + "/pg_ctl -D " + data + " -w -t 20 -l " + folder() +
-                 "/server.log -o \"-k " + folder() + " -c listen_addresses='' -F\" start >" +
-                 folder() + "/pg_ctl.log 2>&1")) {
+        if (!run(bin + "/pg_ctl -D " + data + " -w -t 20 -l " + folder() + "/server.log -o \"-k " +
+                 folder() + " -c listen_addresses='' -F\" start >" + folder() +
+                 "/pg_ctl.log 2>&1")) {
             *error = "the server did not start; see " + folder() + "/server.log";
             return false;
         }
@@ -62,8 +62,8 @@ class PostgresServer {
     }
     // A command, as the postgres user when we are root.
     static bool run(const std::string &command) {
-        std::string line = getuid() == 0 ? "runuser -u postgres -- sh -c '" + quoted(command) + "'"
-                                         : command;
+        std::string line =
+            getuid() == 0 ? "runuser -u postgres -- sh -c '" + quoted(command) + "'" : command;
         return std::system(line.c_str()) == 0;
     }
     static std::string quoted(const std::string &text) {

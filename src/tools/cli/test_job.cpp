@@ -12,9 +12,6 @@
 #include "tools/workshop/snapshots.h"
 #include "tools/workshop/transfers.h"
 
-#include <QSysInfo>
-#include <QUuid>
-
 #include <cerrno>
 #include <cstdio>
 #include <poll.h>
@@ -69,30 +66,6 @@ void tryToReopen(const std::string &device, long long *lastTryMs) {
         NoteJobPortOpened();
 }
 
-// The run's record kept: in the database asked for, or (when it cannot be reached) in the
-// local one, to be sent later.
-void saveResults(const JobContext &job, const TestRecord &record) {
-    ResultsLocation where;
-    std::string why;
-    ParseResultsLocation(job.options.results, &where, &why);
-    ResultsStore store;
-    if (store.open(where, &why) && store.save(record, &why)) {
-        Say("Results saved to " + where.describe());
-        return;
-    }
-    Say("The results could not be saved to " + where.describe() + ": " + why);
-    if (where.driver == "QSQLITE" && where.url.empty())
-        return;
-    ResultsLocation local;
-    ParseResultsLocation("", &local, &why);
-    ResultsStore kept;
-    if (kept.open(local, &why) && kept.keepForLater(record, where.url, &why))
-        Say("Kept in " + local.describe() + "; sent to " + where.describe() +
-            " when it can be reached again");
-    else
-        Say("Not kept locally either: " + why);
-}
-
 } // namespace
 
 int PrepareTestJob(JobContext &job, TestPlan *plan) {
@@ -111,12 +84,8 @@ int PrepareTestJob(JobContext &job, TestPlan *plan) {
     if (!ParseResultsLocation(o.results, &where, &why))
         return Fail(EXIT_USAGE, why);
     // Said at the start, not found out at the end.
-    ResultsStore store;
-    if (!store.open(where, &why)) {
-        Say("Note: " + why + "; this run will be kept locally and sent when it is back");
-    } else if (int sent = store.sendPending(&why); sent > 0) {
-        Say("Sent " + std::to_string(sent) + " run(s) kept locally to " + where.describe());
-    }
+    for (const std::string &line : ReachResultsDatabase(o.results))
+        Say(line);
     return 0;
 }
 
@@ -139,13 +108,7 @@ int TestJob(JobContext &job, const TestPlan &plan) {
         plan.name + "\" " + plan.version + " (" + std::to_string(plan.steps.size()) +
         " steps); parameters kept in " + snapshot);
 
-    TestRecord record;
-    record.runId = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-    record.serial = o.serial;
-    record.operatorName = o.operatorName;
-    record.station = QSysInfo::machineHostName().toStdString();
-    record.port = job.device;
-    record.snapshot = snapshot;
+    TestRecord record = NewTestRecord(o.serial, o.operatorName, job.device, snapshot);
     PlanRunner runner(plan, record);
     size_t told = 0;
     std::string prompted;
@@ -189,7 +152,8 @@ int TestJob(JobContext &job, const TestPlan &plan) {
                                    : done.safeStateText);
     Say("RESULT: " + done.verdict() + (o.serial.empty() ? "" : "  (" + o.serial + ")") + " in " +
         ShortNumber(static_cast<double>(done.durationMs) / 1000.0) + " s");
-    saveResults(job, done);
+    for (const std::string &line : KeepTestRun(done, o.results))
+        Say(line);
     if (!o.junit.empty()) {
         if (SaveJunitFile(o.junit, done, &error))
             Say("JUnit file: " + o.junit);

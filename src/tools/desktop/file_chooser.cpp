@@ -62,6 +62,10 @@ std::string ChooseFile(FilePurpose purpose, QWidget *parent) {
             QFileDialog::getSaveFileName(parent, "Export the plotted values",
                                          home + "/plots-" + stamp + ".csv", "CSV files (*.csv)");
         break;
+    case FilePurpose::TestPlan:
+        chosen =
+            QFileDialog::getOpenFileName(parent, "Choose a test plan", home, "Test plans (*.json)");
+        break;
     case FilePurpose::FaultHistoryText:
         chosen =
             QFileDialog::getSaveFileName(parent, "Save the fault history",

@@ -19,6 +19,7 @@ enum class FilePurpose {
     PlotData,
     TrafficText,
     FaultHistoryText,
+    TestPlan, // an end-of-line test plan (JSON)
 };
 
 // The file the user picks, "" when they cancel.

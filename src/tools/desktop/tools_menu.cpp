@@ -4,6 +4,7 @@
 #include "serial/fast_live_data.h"
 #include "tools/common/csv_text.h"
 #include "tools/common/language.h"
+#include "tools/desktop/end_of_line_window.h"
 #include "tools/desktop/fault_history_window.h"
 #include "tools/desktop/file_chooser.h"
 #include "tools/desktop/file_diff_window.h"
@@ -40,6 +41,7 @@ ToolsMenu::ToolsMenu(QWidget *mainWindow, std::function<std::string()> portText,
     snapshots_ = new SnapshotWindow(
         main_, [this](const std::string &path) { parameters_->startCompare(path); },
         [this](const std::string &path) { parameters_->startRestore(path); });
+    endOfLine_ = new EndOfLineWindow(main_);
     // A window of COM CONFIGURE's, which may be modal: so it takes clicks.
     QWidget *com = PanelWidget(child);
     finder_ = new FindControllerWindow(com ? com : main_);
@@ -49,6 +51,7 @@ ToolsMenu::ToolsMenu(QWidget *mainWindow, std::function<std::string()> portText,
 }
 
 ToolsMenu::~ToolsMenu() {
+    delete endOfLine_; // an unfinished run ends with it: its safe state is not waited for
     delete snapshots_;
     delete faultWindow_;
     delete linkStatus_;
@@ -154,6 +157,7 @@ void ToolsMenu::addEntries() {
     commaAction_->setCheckable(true);
     commaAction_->setChecked(CsvFormat::Remembered().decimal == ',');
     commaAction_->setToolTip("\"1,5\" between semicolons instead of \"1.5\" between commas");
+    add("TOOLS_END_OF_LINE", "&End-of-line test…", [this] { BringUpWindow(endOfLine_); });
     add("TOOLS_PLOTS", "Live &plots…", [this] { BringUpWindow(plots_); });
     add("TOOLS_OPEN_RECORDING", "&Open recording…", [this] {
         std::string path = ChooseFile(FilePurpose::OpenRecording, main_);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+class EndOfLineWindow;
 class FaultHistory;
 class FaultHistoryWindow;
 class FileDiffWindow;
@@ -55,5 +56,6 @@ class ToolsMenu : public QObject {
     FileDiffWindow *fileDiff_;
     FaultHistoryWindow *faultWindow_;
     SnapshotWindow *snapshots_;
+    EndOfLineWindow *endOfLine_;
     QPointer<FindControllerWindow> finder_; // COM CONFIGURE's: it may go first
 };

@@ -37,6 +37,8 @@ class PlanRunner {
     const TestRecord &record() const { return record_; }
     // The step running now (its index), or the plan's size once the steps are over.
     size_t stepAt() const { return at_; }
+    // Whether the steps are still being run (not the safe state, not done).
+    bool runningSteps() const { return phase_ == Phase::Steps; }
     // The latest live value the step at hand looks at ("48.02 V"), or "".
     const std::string &liveText() const { return liveText_; }
 

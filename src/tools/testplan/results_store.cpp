@@ -337,3 +337,39 @@ long long ResultsStore::runCount() {
     QSqlQuery q(QSqlDatabase::database(connection_));
     return q.exec("SELECT COUNT(*) FROM test_runs") && q.next() ? q.value(0).toLongLong() : -1;
 }
+
+std::vector<std::string> KeepTestRun(const TestRecord &record, const std::string &url) {
+    ResultsLocation where;
+    std::string why;
+    if (!ParseResultsLocation(url, &where, &why))
+        return {why};
+    ResultsStore store;
+    if (store.open(where, &why) && store.save(record, &why))
+        return {"Results saved to " + where.describe()};
+    std::vector<std::string> said = {"The results could not be saved to " + where.describe() +
+                                     ": " + why};
+    if (where.driver == "QSQLITE" && where.url.empty())
+        return said;
+    ResultsLocation local;
+    ParseResultsLocation("", &local, &why);
+    ResultsStore kept;
+    if (kept.open(local, &why) && kept.keepForLater(record, where.url, &why))
+        said.push_back("Kept in " + local.describe() + "; sent to " + where.describe() +
+                       " when it can be reached again");
+    else
+        said.push_back("Not kept locally either: " + why);
+    return said;
+}
+
+std::vector<std::string> ReachResultsDatabase(const std::string &url) {
+    ResultsLocation where;
+    std::string why;
+    if (!ParseResultsLocation(url, &where, &why))
+        return {why};
+    ResultsStore store;
+    if (!store.open(where, &why))
+        return {"Note: " + why + "; this run will be kept locally and sent when it is back"};
+    if (int sent = store.sendPending(&why); sent > 0)
+        return {"Sent " + std::to_string(sent) + " run(s) kept locally to " + where.describe()};
+    return {};
+}

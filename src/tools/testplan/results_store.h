@@ -59,3 +59,10 @@ class ResultsStore {
 
 // The default SQLite file.
 std::string DefaultResultsFile();
+
+// The run kept: in the database at url, or (when it cannot be reached) in the local one,
+// to be sent later. What happened, a line each, for the operator.
+std::vector<std::string> KeepTestRun(const TestRecord &record, const std::string &url);
+// Before a run: whether the database at url can be reached (and the runs kept locally for
+// it sent). What to tell the operator, a line each (none when all is well).
+std::vector<std::string> ReachResultsDatabase(const std::string &url);

@@ -1,6 +1,8 @@
 #include "tools/testplan/test_record.h"
 
 #include <QDateTime>
+#include <QSysInfo>
+#include <QUuid>
 
 bool TestRecord::passed() const {
     if (aborted || steps.empty())
@@ -32,4 +34,16 @@ const char *StepVerdictText(StepVerdict verdict) {
 
 std::string IsoTimeNow() {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+}
+
+TestRecord NewTestRecord(const std::string &serial, const std::string &operatorName,
+                         const std::string &port, const std::string &snapshot) {
+    TestRecord record;
+    record.runId = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    record.serial = serial;
+    record.operatorName = operatorName;
+    record.station = QSysInfo::machineHostName().toStdString();
+    record.port = port;
+    record.snapshot = snapshot;
+    return record;
 }

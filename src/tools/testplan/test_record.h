@@ -52,3 +52,6 @@ struct TestRecord {
 const char *StepVerdictText(StepVerdict verdict); // "pass", "FAIL", "aborted", "not run"
 // Now, as ISO 8601 in UTC with milliseconds.
 std::string IsoTimeNow();
+// A new run's record: a fresh run id, this station's host name.
+TestRecord NewTestRecord(const std::string &serial, const std::string &operatorName,
+                         const std::string &port, const std::string &snapshot);

@@ -1,0 +1,65 @@
+// The operator's end-of-line window, with the keyboard alone: the plan chosen (Alt+P),
+// a serial number typed and Enter, the steps and a large PASS; Enter for the next unit,
+// Esc in the middle of a run: ABORTED, and the simulator back in its safe state.
+#include "gui/tools_fixture.h"
+#include "tools/desktop/end_of_line_window.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+
+namespace {
+
+class EndOfLineTest : public ToolsTest {
+  protected:
+    bool safe() const {
+        for (int address : {2650, 2651, 2652, 2656, 2657, 2659, 2660, 2661, 2658, 2662})
+            if (sim->reg(address) != 0)
+                return false;
+        return true;
+    }
+};
+
+TEST_F(EndOfLineTest, AUnitTestedFromTheKeyboard) {
+    chosen[FilePurpose::TestPlan] = std::string(PLANS_DIR) + "/bench_check.json";
+    runConnected([this] {
+        ASSERT_TRUE(waitForReadings());
+        choose("TOOLS_END_OF_LINE");
+        QWidget *window = toolWindow("END_OF_LINE");
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->isVisible());
+        QApplication::setActiveWindow(window);
+        auto *verdict = window->findChild<QLabel *>("EOL_VERDICT");
+        auto *serial = window->findChild<QLineEdit *>("EOL_SERIAL");
+        auto *plan = window->findChild<QLabel *>("EOL_PLAN");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::AltModifier);
+        ASSERT_TRUE(SpinUntil([&] { return plan->text().contains("bench check"); }))
+            << plan->text().toStdString();
+        serial->setFocus();
+        QTest::keyClicks(serial, "SN-100");
+        QTest::keyClick(serial, Qt::Key_Return);
+        ASSERT_TRUE(SpinUntil([&] { return verdict->text() == "PASS"; }, 20000))
+            << verdict->text().toStdString();
+        auto *steps = window->findChild<QTableWidget *>("EOL_STEPS");
+        EXPECT_EQ(steps->item(1, 3)->text(), "pass");
+        EXPECT_TRUE(steps->item(1, 1)->text().endsWith(" V"));
+        EXPECT_TRUE(safe());
+        SaveScreenshot(window, "end_of_line_pass");
+
+        // Enter: the next unit; Esc while it runs aborts, and the unit is made safe.
+        QTest::keyClick(serial, Qt::Key_Return);
+        EXPECT_TRUE(serial->text().isEmpty());
+        QTest::keyClicks(serial, "SN-101");
+        QTest::keyClick(serial, Qt::Key_Return);
+        ASSERT_TRUE(SpinUntil([&] { return sim->reg(2650) == 1; }, 20000)); // in test mode
+        QTest::keyClick(serial, Qt::Key_Escape);
+        ASSERT_TRUE(SpinUntil([&] { return verdict->text().startsWith("ABORTED"); }, 10000))
+            << verdict->text().toStdString();
+        EXPECT_EQ(verdict->text(), "ABORTED");
+        EXPECT_TRUE(safe());
+        EXPECT_TRUE(window->isVisible()); // Esc aborted the run, not closed the window
+        SaveScreenshot(window, "end_of_line_aborted");
+    });
+}
+
+} // namespace
