@@ -1,11 +1,13 @@
 // The operator's end-of-line window, with the keyboard alone: the plan chosen (Alt+P),
 // a serial number typed and Enter, the steps and a large PASS; Enter for the next unit,
-// Esc in the middle of a run: ABORTED, and the simulator back in its safe state.
+// Esc in the middle of a run: ABORTED, and the simulator back in its safe state. Both
+// runs then in the results window, with the yield and a measurement's histogram.
 #include "gui/tools_fixture.h"
 #include "tools/desktop/end_of_line_window.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTableWidget>
 
 namespace {
@@ -59,6 +61,22 @@ TEST_F(EndOfLineTest, AUnitTestedFromTheKeyboard) {
         EXPECT_TRUE(safe());
         EXPECT_TRUE(window->isVisible()); // Esc aborted the run, not closed the window
         SaveScreenshot(window, "end_of_line_aborted");
+
+        // Both runs in TOOLS -> "Test results…": SN-100 passed first time, SN-101 not.
+        choose("TOOLS_TEST_RESULTS");
+        QWidget *results = toolWindow("TEST_RESULTS");
+        ASSERT_NE(results, nullptr);
+        auto *runs = results->findChild<QTableWidget *>("RESULTS_RUNS");
+        ASSERT_EQ(runs->rowCount(), 2);
+        EXPECT_EQ(runs->item(0, 1)->text(), "SN-101"); // newest first
+        EXPECT_EQ(runs->item(0, 6)->text(), "ABORTED");
+        auto *yield = results->findChild<QTableWidget *>("RESULTS_YIELD");
+        ASSERT_EQ(yield->rowCount(), 1);
+        EXPECT_EQ(yield->item(0, 4)->text(), "50.0 %");
+        auto *measurements = results->findChild<QListWidget *>("RESULTS_MEASUREMENTS");
+        EXPECT_TRUE(measurements->item(0)->text().startsWith("bench check — Battery voltage"));
+        EXPECT_TRUE(results->findChild<QLabel *>("RESULTS_CPK")->text().contains("values, mean"));
+        SaveScreenshot(results, "test_results");
     });
 }
 

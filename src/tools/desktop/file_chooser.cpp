@@ -66,6 +66,11 @@ std::string ChooseFile(FilePurpose purpose, QWidget *parent) {
         chosen =
             QFileDialog::getOpenFileName(parent, "Choose a test plan", home, "Test plans (*.json)");
         break;
+    case FilePurpose::ResultsCsv:
+        chosen =
+            QFileDialog::getSaveFileName(parent, "Export the test results",
+                                         home + "/results-" + stamp + ".csv", "CSV files (*.csv)");
+        break;
     case FilePurpose::FaultHistoryText:
         chosen =
             QFileDialog::getSaveFileName(parent, "Save the fault history",

@@ -19,7 +19,8 @@ enum class FilePurpose {
     PlotData,
     TrafficText,
     FaultHistoryText,
-    TestPlan, // an end-of-line test plan (JSON)
+    TestPlan,   // an end-of-line test plan (JSON)
+    ResultsCsv, // test results exported
 };
 
 // The file the user picks, "" when they cancel.

@@ -15,6 +15,7 @@
 #include "tools/desktop/network_port_dialog.h"
 #include "tools/desktop/parameter_window.h"
 #include "tools/desktop/recording_control.h"
+#include "tools/desktop/results_window.h"
 #include "tools/desktop/snapshot_window.h"
 #include "tools/desktop/traffic_monitor_window.h"
 #include "tools/link/link_status.h"
@@ -42,6 +43,7 @@ ToolsMenu::ToolsMenu(QWidget *mainWindow, std::function<std::string()> portText,
         main_, [this](const std::string &path) { parameters_->startCompare(path); },
         [this](const std::string &path) { parameters_->startRestore(path); });
     endOfLine_ = new EndOfLineWindow(main_);
+    results_ = new ResultsWindow(main_);
     // A window of COM CONFIGURE's, which may be modal: so it takes clicks.
     QWidget *com = PanelWidget(child);
     finder_ = new FindControllerWindow(com ? com : main_);
@@ -51,6 +53,7 @@ ToolsMenu::ToolsMenu(QWidget *mainWindow, std::function<std::string()> portText,
 }
 
 ToolsMenu::~ToolsMenu() {
+    delete results_;
     delete endOfLine_; // an unfinished run ends with it: its safe state is not waited for
     delete snapshots_;
     delete faultWindow_;
@@ -158,6 +161,10 @@ void ToolsMenu::addEntries() {
     commaAction_->setChecked(CsvFormat::Remembered().decimal == ',');
     commaAction_->setToolTip("\"1,5\" between semicolons instead of \"1.5\" between commas");
     add("TOOLS_END_OF_LINE", "&End-of-line test…", [this] { BringUpWindow(endOfLine_); });
+    add("TOOLS_TEST_RESULTS", "Test res&ults…", [this] {
+        results_->refresh();
+        BringUpWindow(results_);
+    });
     add("TOOLS_PLOTS", "Live &plots…", [this] { BringUpWindow(plots_); });
     add("TOOLS_OPEN_RECORDING", "&Open recording…", [this] {
         std::string path = ChooseFile(FilePurpose::OpenRecording, main_);

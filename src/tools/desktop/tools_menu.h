@@ -17,6 +17,7 @@ class FindControllerWindow;
 class LinkStatusWindow;
 class LivePlotsWindow;
 class ParameterWindow;
+class ResultsWindow;
 class QAction;
 class QMenu;
 class QWidget;
@@ -57,5 +58,6 @@ class ToolsMenu : public QObject {
     FaultHistoryWindow *faultWindow_;
     SnapshotWindow *snapshots_;
     EndOfLineWindow *endOfLine_;
+    ResultsWindow *results_;
     QPointer<FindControllerWindow> finder_; // COM CONFIGURE's: it may go first
 };

@@ -333,6 +333,10 @@ int ResultsStore::sendPending(std::string *why) {
     return sent;
 }
 
+QSqlDatabase ResultsStore::database() const {
+    return QSqlDatabase::database(connection_);
+}
+
 long long ResultsStore::runCount() {
     QSqlQuery q(QSqlDatabase::database(connection_));
     return q.exec("SELECT COUNT(*) FROM test_runs") && q.next() ? q.value(0).toLongLong() : -1;

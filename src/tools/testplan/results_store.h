@@ -8,6 +8,7 @@
 
 #include "tools/testplan/test_record.h"
 
+#include <QSqlDatabase>
 #include <QString>
 
 #include <string>
@@ -50,6 +51,8 @@ class ResultsStore {
     // How many runs the database holds.
     long long runCount();
     const ResultsLocation &where() const { return where_; }
+    // The connection, for the queries (tools/testplan/results_query.h).
+    QSqlDatabase database() const;
 
   private:
     bool makeSchema(std::string *why);
