@@ -85,7 +85,7 @@ int main(int argc, char *argv[]) {
     if (headless) {
         // The report lays out text: fonts need a GUI application, on no display.
         std::unique_ptr<QGuiApplication> fonts;
-        if (options.job == Job::Report) {
+        if (options.job == Job::Report || !options.testReport.empty()) {
             static char platform[] = "QT_QPA_PLATFORM=offscreen";
             putenv(platform);
             fonts = std::make_unique<QGuiApplication>(argc, argv);

@@ -86,8 +86,8 @@ int main(int argc, char **argv) {
     PostgresServer postgres;
     if (postgres.start(&why)) {
         double pgSeconds = writeRuns(postgres.url(), writes, &why);
-        std::printf("PostgreSQL (local, Unix socket): %d runs in %.2f s, %.2f ms a run%s\n",
-                    writes, pgSeconds, pgSeconds * 1000.0 / writes, why.c_str());
+        std::printf("PostgreSQL (local, Unix socket): %d runs in %.2f s, %.2f ms a run%s\n", writes,
+                    pgSeconds, pgSeconds * 1000.0 / writes, why.c_str());
     } else {
         std::printf("PostgreSQL: not started: %s\n", why.c_str());
     }

@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,7 +43,8 @@ class TestPlanRuns : public ::testing::Test {
             results = file("results.sqlite");
         return StartProgram(QENTOOL_PATH,
                             {"--port", file("tty"), "--test", plan, "--serial", serial,
-                             "--operator", "ann", "--junit", file("run.xml"), "--results", results},
+                             "--operator", "ann", "--junit", file("run.xml"), "--report",
+                             file("run.pdf"), "--results", results},
                             EnvironmentWith({"XDG_DATA_HOME=" + file("data"), "LANG=C.UTF-8"},
                                             {"DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY"}),
                             file("output.txt"));
@@ -113,6 +115,16 @@ TEST_F(TestPlanRuns, TheEndOfLinePlanPassesAndIsKept) {
         EXPECT_FALSE(runId.isEmpty());
     }
     QSqlDatabase::removeDatabase("check");
+
+    // The PDF, as pdftotext reads it.
+    std::string text = file("run.txt");
+    ASSERT_EQ(std::system(("pdftotext -raw '" + file("run.pdf") + "' '" + text + "'").c_str()), 0);
+    QFile pdfText(QString::fromStdString(text));
+    ASSERT_TRUE(pdfText.open(QIODevice::ReadOnly));
+    QString report = QString::fromUtf8(pdfText.readAll()).simplified(); // lines as words
+    for (const char *expected : {"Test report: SN-1", "PASS", "end of line 1.0", "ann",
+                                 "D current over 1 s", "9.7 to 10.3 A", "safe state verified"})
+        EXPECT_TRUE(report.contains(expected)) << expected << "\n" << report.toStdString();
 
     // The JUnit file, read by a parser: a test case a step, and the safe state's.
     QFile xml(dir.filePath("run.xml"));

@@ -123,6 +123,20 @@ bool ParseOptions(int argc, char *argv[], AppOptions *options, std::string *erro
                 return false;
             }
             options->job = Job::Find;
+        } else if (job && ((job->job == Job::Report && options->job == Job::Test) ||
+                           (job->job == Job::Test && options->job == Job::Report))) {
+            // --report with --test: the run's own report, in either order.
+            if (!takeValue(argc, argv, i, job->name, &value)) {
+                *error = std::string(job->name) + " needs a file";
+                return false;
+            }
+            if (job->job == Job::Test) {
+                options->testReport = options->file;
+                options->file = value;
+                options->job = Job::Test;
+            } else {
+                options->testReport = value;
+            }
         } else if (job) {
             if (options->job != Job::None) {
                 *error = "one job at a time: " + arg + " comes after another";
@@ -243,7 +257,7 @@ const char *UsageText() {
            "       qentool --report FILE.pdf --from FILE.json [--against FILE.json]\n"
            "       qentool --open FILE.csv\n"
            "       qentool --port DEVICE --test PLAN.json [--serial SN] [--operator NAME]\n"
-           "               [--junit FILE.xml] [--results DATABASE]\n"
+           "               [--report FILE.pdf] [--junit FILE.xml] [--results DATABASE]\n"
            "\n"
            "Service and configuration tool for the motor controller (Modbus RTU,\n"
            "slave 1, 19200 baud, 8 data bits, odd parity, 1 stop bit).\n"
@@ -323,6 +337,8 @@ const char *UsageText() {
            "  --serial SN, --operator NAME\n"
            "                   with --test: the unit's serial number, who tests it\n"
            "  --junit FILE.xml with --test: the run as a JUnit file too\n"
+           "  --report FILE.pdf\n"
+           "                   with --test: the run as a PDF report\n"
            "  --results DATABASE\n"
            "                   with --test: a SQLite file, or postgresql://USER@HOST/DB\n"
            "                   (default: results.sqlite in qentool's data folder)\n"

@@ -33,6 +33,7 @@ struct AppOptions {
     std::string operatorName;
     std::string junit;
     std::string results;
+    std::string testReport; // --report R.pdf given with --test: the run as a PDF
 };
 
 // false with a message in error when the command line is not understood.

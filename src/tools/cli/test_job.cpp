@@ -9,6 +9,7 @@
 #include "tools/testplan/junit_file.h"
 #include "tools/testplan/plan_runner.h"
 #include "tools/testplan/results_store.h"
+#include "tools/testplan/run_report.h"
 #include "tools/workshop/snapshots.h"
 #include "tools/workshop/transfers.h"
 
@@ -80,6 +81,8 @@ int PrepareTestJob(JobContext &job, TestPlan *plan) {
     std::string why, target;
     if (!o.junit.empty() && !SaveTarget(o.junit, &target, &why))
         return Fail(EXIT_USAGE, "--junit: cannot save there: " + why);
+    if (!o.testReport.empty() && !SaveTarget(o.testReport, &target, &why))
+        return Fail(EXIT_USAGE, "--report: cannot save there: " + why);
     ResultsLocation where;
     if (!ParseResultsLocation(o.results, &where, &why))
         return Fail(EXIT_USAGE, why);
@@ -154,6 +157,12 @@ int TestJob(JobContext &job, const TestPlan &plan) {
         ShortNumber(static_cast<double>(done.durationMs) / 1000.0) + " s");
     for (const std::string &line : KeepTestRun(done, o.results))
         Say(line);
+    if (!o.testReport.empty()) {
+        if (SaveRunReport(o.testReport, done, &error))
+            Say("Report: " + o.testReport);
+        else
+            Say("The report was not saved: " + error);
+    }
     if (!o.junit.empty()) {
         if (SaveJunitFile(o.junit, done, &error))
             Say("JUnit file: " + o.junit);

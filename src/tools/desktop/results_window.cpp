@@ -19,8 +19,8 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
@@ -78,8 +78,8 @@ ResultsWindow::ResultsWindow(QWidget *parent)
                   {"Started (UTC)", "Serial", "Plan", "Version", "Operator", "Station", "Verdict"});
     // Sized from the font, not from the rows: ten thousand of them are not measured.
     runs_->setColumnWidth(0, runs_->fontMetrics().horizontalAdvance("2026-12-31T23:59:59.999Z  "));
-    yield_ = table(this, "RESULTS_YIELD",
-                   {"Day", "Plan", "Units", "First pass", "First-pass yield"});
+    yield_ =
+        table(this, "RESULTS_YIELD", {"Day", "Plan", "Units", "First pass", "First-pass yield"});
     auto *measures = new QSplitter(this);
     measurementList_ = new QListWidget(measures);
     measurementList_->setObjectName("RESULTS_MEASUREMENTS");
@@ -129,7 +129,8 @@ RunFilter ResultsWindow::filter() const {
 }
 
 void ResultsWindow::refresh() {
-    std::string url = QSettings("qentool", "qentool").value("testplan/results").toString().toStdString();
+    std::string url =
+        QSettings("qentool", "qentool").value("testplan/results").toString().toStdString();
     ResultsLocation where;
     std::string why;
     store_ = std::make_unique<ResultsStore>();
@@ -208,7 +209,8 @@ void ResultsWindow::showHistogram(int index) {
     double width = (right - left) / BINS;
     std::vector<int> counts(BINS, 0);
     for (double v : m.values)
-        ++counts[static_cast<size_t>(std::clamp(static_cast<int>((v - left) / width), 0, BINS - 1))];
+        ++counts[static_cast<size_t>(
+            std::clamp(static_cast<int>((v - left) / width), 0, BINS - 1))];
     auto *bars = new QLineSeries;
     bars->append(left, 0);
     for (int b = 0; b < BINS; ++b) {
@@ -244,14 +246,13 @@ void ResultsWindow::showHistogram(int index) {
     histogram_->setTitle(qs(m.plan + " — " + m.step));
     double cpk = 0;
     std::string unit = m.unit.empty() ? "" : " " + m.unit;
-    capability_->setText(qs(std::to_string(m.values.size()) + " values, mean " +
-                            ShortNumber(m.mean()) + unit + ", standard deviation " +
-                            ShortNumber(m.standardDeviation()) + unit +
-                            (m.hasLimits ? ", limits " + ShortNumber(m.low) + " to " +
-                                               ShortNumber(m.high) + unit
-                                         : "") +
-                            (m.cpk(&cpk) ? ", Cpk " + ShortNumber(cpk)
-                                         : ", Cpk not known (fewer than two values or no spread)")));
+    capability_->setText(
+        qs(std::to_string(m.values.size()) + " values, mean " + ShortNumber(m.mean()) + unit +
+           ", standard deviation " + ShortNumber(m.standardDeviation()) + unit +
+           (m.hasLimits ? ", limits " + ShortNumber(m.low) + " to " + ShortNumber(m.high) + unit
+                        : "") +
+           (m.cpk(&cpk) ? ", Cpk " + ShortNumber(cpk)
+                        : ", Cpk not known (fewer than two values or no spread)")));
 }
 
 void ResultsWindow::exportCsv() {

@@ -164,8 +164,9 @@ std::string RunsCsv(ResultsStore &store, const RunFilter &filter, std::string *w
         for (int c = 0; c < 15; ++c) {
             QVariant v = q.value(c);
             bool number = c == 10 || c == 11 || c == 12;
-            csv += (c ? "," : "") + (number ? (v.isNull() ? std::string() : CsvNumber(v.toDouble(), '.'))
-                                            : CsvField(v.toString().toStdString(), ','));
+            csv += (c ? "," : "") +
+                   (number ? (v.isNull() ? std::string() : CsvNumber(v.toDouble(), '.'))
+                           : CsvField(v.toString().toStdString(), ','));
         }
         csv += "\n";
     }

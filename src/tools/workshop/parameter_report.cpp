@@ -1,17 +1,14 @@
 #include "tools/workshop/parameter_report.h"
 
 #include "qentool_version.h"
+
 #include "tools/common/catalogue.h"
 #include "tools/common/safe_files.h"
 #include "tools/common/value_check.h"
 #include "tools/common/words.h"
+#include "tools/workshop/pdf_document.h"
 
-#include <QBuffer>
 #include <QDateTime>
-#include <QPageSize>
-#include <QPdfWriter>
-#include <QTextDocument>
-#include <QThread>
 
 #include <optional>
 
@@ -153,28 +150,7 @@ int ReportDifferences(const ReportSource &source, const ReportReference &referen
 
 bool WriteParameterReport(const std::string &path, const ReportSource &source,
                           const ReportReference &reference, std::string *error) {
-    QByteArray pdf;
-    // Laid out on a thread of Qt's own: the text layout wants its timers, which a job's
-    // plain thread has not.
-    QThread *writer = QThread::create([&] {
-        QBuffer buffer(&pdf);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setTitle("Controller parameters");
-        writer.setCreator(QString("qentool ") + QENTOOL_VERSION);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-        QTextDocument document;
-        // No ligatures: "ﬀ" in "coeff" would leave the PDF's text unsearchable for "ff".
-        QFont font = document.defaultFont();
-        font.setStyleStrategy(QFont::PreferNoShaping);
-        document.setDefaultFont(font);
-        document.setHtml(reportHtml(source, reference));
-        document.print(&writer);
-    });
-    writer->start();
-    writer->wait();
-    delete writer;
+    QByteArray pdf = PdfOfHtml(reportHtml(source, reference), "Controller parameters");
     if (pdf.isEmpty()) {
         *error = "the PDF could not be made";
         return false;
