@@ -27,7 +27,10 @@ add_custom_target(qen_compressed_docs ALL DEPENDS ${QEN_COMPRESSED_FILES})
 install(FILES ${CMAKE_BINARY_DIR}/man/qentool.1.gz ${CMAKE_BINARY_DIR}/man/qensim.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md LICENSE packaging/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+        docs/TEST_PLANS.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The example test plans, to start a line's own from.
+install(FILES plans/bench_check.json plans/end_of_line.json
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME qentool)
@@ -45,8 +48,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 # The runtime libraries' Debian packages, found by dpkg-shlibdeps from what the programs link.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt SQL's drivers are plugins, which dpkg-shlibdeps cannot see: the test results' SQLite
+# always, a line's shared PostgreSQL where it has one.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite")
 # The debug panel's texts are Chinese: a font that has them.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk, libqt6sql6-psql")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/qentool/qentool")
 include(CPack)

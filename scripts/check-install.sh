@@ -20,7 +20,8 @@ id=org.qentool.qentool
 for file in bin/qentool bin/qensim "share/applications/$id.desktop" \
   "share/icons/hicolor/scalable/apps/$id.svg" "share/metainfo/$id.metainfo.xml" \
   share/man/man1/qentool.1.gz share/man/man1/qensim.1.gz share/doc/qentool/README.md \
-  share/doc/qentool/LICENSE share/doc/qentool/copyright share/doc/qentool/changelog.gz; do
+  share/doc/qentool/LICENSE share/doc/qentool/copyright share/doc/qentool/changelog.gz \
+  share/doc/qentool/TEST_PLANS.md share/doc/qentool/examples/end_of_line.json; do
   [ -e "$usr/$file" ] || fail "the install tree lacks $file"
 done
 for program in qentool qensim; do

@@ -146,7 +146,7 @@ int TestJob(JobContext &job, const TestPlan &plan) {
         }
         if (runner.waitingForPort())
             tryToReopen(job.device, &lastReopenMs);
-        Sleep(20);
+        Sleep(5); // a reading a step waits for is taken within 5 ms of its coming
     }
     for (; told < plan.steps.size(); ++told)
         Say(stepLine(told, plan.steps.size(), runner.record().steps[told]));

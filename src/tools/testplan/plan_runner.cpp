@@ -287,6 +287,15 @@ bool PlanRunner::pollStep() {
     return false;
 }
 
+bool PlanRunner::safeStatePolled() {
+    if (!safe_.poll())
+        return false;
+    record_.safeStateConfirmed = safe_.confirmed();
+    record_.safeStateText = (portCameBack_ ? "port back: " : "") + safe_.text();
+    finish();
+    return true;
+}
+
 void PlanRunner::startSafeState() {
     phase_ = Phase::SafeState;
     safe_.start();
@@ -295,18 +304,19 @@ void PlanRunner::startSafeState() {
 bool PlanRunner::poll() {
     switch (phase_) {
     case Phase::Steps:
-        if (at_ < plan_.steps.size()) {
+        // A step that ends lets the next begin at once: no poll's wait between steps.
+        while (at_ < plan_.steps.size()) {
             if (!stepBegun_)
                 beginStep();
             if (!pollStep())
                 return false;
-            if (record_.steps[at_].verdict == StepVerdict::Pass && ++at_ < plan_.steps.size())
-                return false;
-            if (at_ < plan_.steps.size())
-                ++at_; // a failed step ends the run; the rest are not run
+            bool passed = record_.steps[at_].verdict == StepVerdict::Pass;
+            ++at_;
+            if (!passed)
+                break; // a failed step ends the run; the rest are not run
         }
         startSafeState();
-        return false;
+        return safeStatePolled();
     case Phase::WaitingForPort:
         if (TheLink().portState() == Link::PortState::Open) {
             portCameBack_ = true;
@@ -320,12 +330,7 @@ bool PlanRunner::poll() {
         }
         return false;
     case Phase::SafeState:
-        if (!safe_.poll())
-            return false;
-        record_.safeStateConfirmed = safe_.confirmed();
-        record_.safeStateText = (portCameBack_ ? "port back: " : "") + safe_.text();
-        finish();
-        return true;
+        return safeStatePolled();
     case Phase::Done:
         break;
     }

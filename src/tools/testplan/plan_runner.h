@@ -53,6 +53,7 @@ class PlanRunner {
     bool judgeFaults(const Words &words);
     bool judgeHall(const Words &words);
     void startSafeState();
+    bool safeStatePolled(); // true once the safe state is verified or given up on
     void finish();
 
     TestPlan plan_;
