@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-targets=(unpackage_fuzzer recording_fuzzer)
+targets=(unpackage_fuzzer recording_fuzzer test_plan_fuzzer)
 if [ ! -f build-fuzz/build.ninja ]; then
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++-14 -DQEN_FUZZ=ON >/dev/null
