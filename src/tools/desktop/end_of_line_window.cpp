@@ -243,7 +243,11 @@ void EndOfLineWindow::showSteps() {
                                          : s.hasValue ? qs(ShortNumber(s.value) + " " + s.unit)
                                                       : "");
         steps_->item(row, Limits)->setText(qs(limitsText(s)));
-        steps_->item(row, Verdict)->setText(now ? "running" : StepVerdictText(s.verdict));
+        bool ahead = runner_->runningSteps() && i > runner_->stepAt(); // not reached yet
+        steps_->item(row, Verdict)
+            ->setText(now     ? "running"
+                      : ahead ? ""
+                              : StepVerdictText(s.verdict));
         steps_->item(row, Verdict)
             ->setForeground(s.verdict == StepVerdict::Pass   ? QColor("#107010")
                             : s.verdict == StepVerdict::Fail ? QColor("#c00000")
