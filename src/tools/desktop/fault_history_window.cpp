@@ -16,21 +16,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-QTableWidget *table(QWidget *parent, const char *name, const QStringList &columns) {
-    auto *t = new QTableWidget(0, static_cast<int>(columns.size()), parent);
-    t->setObjectName(name);
-    t->setHorizontalHeaderLabels(columns);
-    t->verticalHeader()->hide();
-    t->setWordWrap(false);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->horizontalHeader()->setStretchLastSection(true);
-    return t;
-}
-
-} // namespace
-
 FaultHistoryWindow::FaultHistoryWindow(QWidget *parent, const FaultHistory &history)
     : ToolWindow(parent, "FAULT_HISTORY", "Fault history", Qt::Tool), history_(history) {
     auto *layout = new QVBoxLayout(this);
@@ -38,8 +23,8 @@ FaultHistoryWindow::FaultHistoryWindow(QWidget *parent, const FaultHistory &hist
     summary_->setWordWrap(true);
     activeOnly_ = new QCheckBox("Only the faults &active now", this);
     activeOnly_->setObjectName("FAULT_ACTIVE_ONLY");
-    events_ = table(this, "FAULT_EVENTS", {"Time", "Change", "Fault"});
-    counts_ = table(this, "FAULT_COUNTS", {"Fault", "Times set", "Now"});
+    events_ = ReadOnlyTable(this, "FAULT_EVENTS", {"Time", "Change", "Fault"});
+    counts_ = ReadOnlyTable(this, "FAULT_COUNTS", {"Fault", "Times set", "Now"});
     auto *split = new QSplitter(Qt::Horizontal, this);
     split->addWidget(events_);
     split->addWidget(counts_);

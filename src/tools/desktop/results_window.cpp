@@ -34,17 +34,6 @@ QString qs(const std::string &text) {
     return QString::fromStdString(text);
 }
 
-QTableWidget *table(QWidget *parent, const char *name, const QStringList &headers) {
-    auto *t = new QTableWidget(0, static_cast<int>(headers.size()), parent);
-    t->setObjectName(name);
-    t->setHorizontalHeaderLabels(headers);
-    t->verticalHeader()->hide();
-    t->setWordWrap(false);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->horizontalHeader()->setStretchLastSection(true);
-    return t;
-}
-
 } // namespace
 
 ResultsWindow::ResultsWindow(QWidget *parent)
@@ -74,12 +63,13 @@ ResultsWindow::ResultsWindow(QWidget *parent)
     where_ = new QLabel(this);
     where_->setWordWrap(true);
     auto *tabs = new QTabWidget(this);
-    runs_ = table(this, "RESULTS_RUNS",
-                  {"Started (UTC)", "Serial", "Plan", "Version", "Operator", "Station", "Verdict"});
+    runs_ = ReadOnlyTable(
+        this, "RESULTS_RUNS",
+        {"Started (UTC)", "Serial", "Plan", "Version", "Operator", "Station", "Verdict"});
     // Sized from the font, not from the rows: ten thousand of them are not measured.
     runs_->setColumnWidth(0, runs_->fontMetrics().horizontalAdvance("2026-12-31T23:59:59.999Z  "));
-    yield_ =
-        table(this, "RESULTS_YIELD", {"Day", "Plan", "Units", "First pass", "First-pass yield"});
+    yield_ = ReadOnlyTable(this, "RESULTS_YIELD",
+                           {"Day", "Plan", "Units", "First pass", "First-pass yield"});
     auto *measures = new QSplitter(this);
     measurementList_ = new QListWidget(measures);
     measurementList_->setObjectName("RESULTS_MEASUREMENTS");
