@@ -4,6 +4,7 @@
 // runs then in the results window, with the yield and a measurement's histogram.
 #include "gui/tools_fixture.h"
 #include "tools/desktop/end_of_line_window.h"
+#include "tools/testplan/results_query.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -78,6 +79,29 @@ TEST_F(EndOfLineTest, AUnitTestedFromTheKeyboard) {
         EXPECT_TRUE(results->findChild<QLabel *>("RESULTS_CPK")->text().contains("values, mean"));
         SaveScreenshot(results, "test_results");
     });
+}
+
+// QUIT in the middle of a run stops the link at once (as the system's QUIT does): the run
+// is kept all the same, as a unit that may be left in test mode.
+TEST_F(EndOfLineTest, QuitDuringARunKeepsItAsLeftInTestMode) {
+    chosen[FilePurpose::TestPlan] = std::string(PLANS_DIR) + "/bench_check.json";
+    runConnected([this] {
+        ASSERT_TRUE(waitForReadings());
+        choose("TOOLS_END_OF_LINE");
+        auto *window = static_cast<EndOfLineWindow *>(toolWindow("END_OF_LINE"));
+        ASSERT_TRUE(window->loadPlan(chosen[FilePurpose::TestPlan]));
+        window->findChild<QLineEdit *>("EOL_SERIAL")->setText("SN-102");
+        ASSERT_TRUE(window->start());
+        ASSERT_TRUE(SpinUntil([&] { return sim->reg(2650) == 1; }, 20000));
+    }); // then QUIT
+    ResultsStore store;
+    ResultsLocation where;
+    std::string why;
+    ASSERT_TRUE(ParseResultsLocation("", &where, &why));
+    ASSERT_TRUE(store.open(where, &why)) << why;
+    std::vector<RunRow> runs = FindRuns(store, {"SN-102", "", "", "", ""}, 10, &why);
+    ASSERT_EQ(runs.size(), 1u) << why;
+    EXPECT_EQ(runs[0].verdict, "ABORTED — UNIT LEFT IN TEST MODE");
 }
 
 } // namespace

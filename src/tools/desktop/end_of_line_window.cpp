@@ -121,6 +121,16 @@ EndOfLineWindow::EndOfLineWindow(QWidget *parent)
     sizeWithinScreen(QSize(900, 640));
 }
 
+EndOfLineWindow::~EndOfLineWindow() {
+    if (phase_ != Phase::Running)
+        return;
+    // The program's QUIT stops the link at once: nothing more can reach the unit, so the
+    // run is kept as what it is, a unit that may be left in test mode.
+    runner_->abandon("the program was ended during the run");
+    SetFastLiveData(wasFast_);
+    KeepTestRun(runner_->record(), results_->text().trimmed().toStdString());
+}
+
 void EndOfLineWindow::say(const std::string &text) {
     status_->setText(qs(text));
 }

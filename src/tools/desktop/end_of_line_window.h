@@ -22,6 +22,8 @@ class QTableWidget;
 class EndOfLineWindow : public ToolWindow {
   public:
     explicit EndOfLineWindow(QWidget *parent);
+    // A run still going when the program ends is kept, as left in test mode.
+    ~EndOfLineWindow() override;
     // The plan in the file: loaded and shown, or its problems shown. false if refused.
     bool loadPlan(const std::string &path);
     // Starts a run for the serial number typed (Enter does it): false with why on screen.

@@ -351,6 +351,23 @@ void PlanRunner::abort(const std::string &why) {
     startSafeState();
 }
 
+void PlanRunner::abandon(const std::string &why) {
+    if (phase_ == Phase::Done)
+        return;
+    if (phase_ == Phase::Steps && at_ < plan_.steps.size()) {
+        if (write_)
+            write_->cancel();
+        endStep(StepVerdict::Aborted, why);
+        ++at_;
+    }
+    record_.aborted = true;
+    if (record_.abortedWhy.empty())
+        record_.abortedWhy = why;
+    record_.safeStateConfirmed = false;
+    record_.safeStateText = why + ": the safe state could not be put back";
+    finish();
+}
+
 void PlanRunner::portLost(const std::string &why) {
     if (phase_ == Phase::Done || phase_ == Phase::WaitingForPort)
         return;

@@ -25,6 +25,9 @@ class PlanRunner {
     // Ends the run now (Esc, a signal): the step at hand is marked aborted with why, then
     // the safe state.
     void abort(const std::string &why);
+    // The run cannot go on and nothing more can be sent (the program is ending): the step
+    // at hand is aborted, the run ends now, its safe state not confirmed.
+    void abandon(const std::string &why);
     // The operator confirmed the prompt at hand (Enter).
     void confirm();
     // The prompt waiting for the operator, or "".
