@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -191,22 +192,27 @@ TEST_F(TestPlanRuns, EachDefectFailsAtItsStep) {
     }
 }
 
-// Stopped in the middle of a step, by SIGINT or by a pulled cable: the unit is put back in
-// its safe state (after the cable's return) and that is said.
+// Stopped in the middle of a step, by SIGINT, SIGTERM or a pulled cable: the unit is put
+// back in its safe state (after the cable's return) and that is said.
 TEST_F(TestPlanRuns, StoppedOrCutOffTheUnitIsLeftSafe) {
-    pid_t job = start(END_OF_LINE, "SN-3");
-    ASSERT_TRUE(outputShows("Test enable on ....")) << "never reached test mode";
-    EXPECT_EQ(sim->reg(2650), 1);
-    kill(job, SIGINT);
-    ProgramRun stopped = FinishProgram(job, file("output.txt"));
-    EXPECT_EQ(stopped.status, 130) << stopped.output;
-    EXPECT_NE(stopped.output.find("aborted  stopped by SIGINT"), std::string::npos)
-        << stopped.output;
-    EXPECT_NE(stopped.output.find("safe state verified"), std::string::npos) << stopped.output;
-    EXPECT_NE(stopped.output.find("RESULT: ABORTED"), std::string::npos);
-    EXPECT_TRUE(safe());
+    for (auto [signal, status, name] :
+         {std::tuple{SIGINT, 130, "SIGINT"}, std::tuple{SIGTERM, 143, "SIGTERM"}}) {
+        SCOPED_TRACE(name);
+        pid_t job = start(END_OF_LINE, "SN-3");
+        ASSERT_TRUE(outputShows("Test enable on ....")) << "never reached test mode";
+        EXPECT_EQ(sim->reg(2650), 1);
+        kill(job, signal);
+        ProgramRun stopped = FinishProgram(job, file("output.txt"));
+        EXPECT_EQ(stopped.status, status) << stopped.output;
+        EXPECT_NE(stopped.output.find(std::string("aborted  stopped by ") + name),
+                  std::string::npos)
+            << stopped.output;
+        EXPECT_NE(stopped.output.find("safe state verified"), std::string::npos) << stopped.output;
+        EXPECT_NE(stopped.output.find("RESULT: ABORTED"), std::string::npos);
+        EXPECT_TRUE(safe());
+    }
 
-    job = start(END_OF_LINE, "SN-4");
+    pid_t job = start(END_OF_LINE, "SN-4");
     ASSERT_TRUE(outputShows("Test enable on ...."));
     sim->unplug();
     ASSERT_TRUE(outputShows("The port was lost"));
