@@ -104,4 +104,37 @@ TEST_F(EndOfLineTest, QuitDuringARunKeepsItAsLeftInTestMode) {
     EXPECT_EQ(runs[0].verdict, "ABORTED — UNIT LEFT IN TEST MODE");
 }
 
+// The adapter pulled in the middle of a run: the run is aborted, and once the adapter is
+// back (the window's reconnect opens it) the unit is put in its safe state, said so.
+TEST_F(EndOfLineTest, APulledAdapterIsMadeSafeWhenItReturns) {
+    runConnected([this] {
+        ASSERT_TRUE(waitForReadings());
+        choose("TOOLS_END_OF_LINE");
+        auto *window = static_cast<EndOfLineWindow *>(toolWindow("END_OF_LINE"));
+        ASSERT_TRUE(window->loadPlan(std::string(PLANS_DIR) + "/end_of_line.json"));
+        window->findChild<QLineEdit *>("EOL_SERIAL")->setText("SN-103");
+        ASSERT_TRUE(window->start());
+        ASSERT_TRUE(SpinUntil([&] { return sim->reg(2650) == 1; }, 20000));
+        sim->unplug();
+        ASSERT_TRUE(SpinUntil(
+            [&] {
+                return window->findChild<QLabel *>("EOL_STATUS")
+                    ->text()
+                    .startsWith("The port was lost");
+            },
+            10000));
+        EXPECT_EQ(sim->reg(2650), 1);
+        sim->replug();
+        auto *verdict = window->findChild<QLabel *>("EOL_VERDICT");
+        ASSERT_TRUE(SpinUntil([&] { return verdict->text().startsWith("ABORTED"); }, 20000))
+            << verdict->text().toStdString();
+        EXPECT_EQ(verdict->text(), "ABORTED");
+        EXPECT_TRUE(window->findChild<QLabel *>("EOL_STATUS")
+                        ->text()
+                        .startsWith("port back: safe state verified"))
+            << window->findChild<QLabel *>("EOL_STATUS")->text().toStdString();
+        EXPECT_TRUE(safe());
+    });
+}
+
 } // namespace
