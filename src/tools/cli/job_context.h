@@ -21,10 +21,11 @@ constexpr int EXIT_SAVE_FAILED = 6;  // a file could not be saved whole (the old
 struct JobContext {
     explicit JobContext(const AppOptions &o) : options(o) {}
     const AppOptions &options;
-    std::string device;  // the port's device
-    ParameterFile file;  // --compare, --restore: read before the port opened
-    RegisterInfo target; // --get, --set: the register
-    double value = 0;    // --set: the entry, in the page's units
+    std::string device;           // the port's device
+    ParameterFile file;           // --compare, --restore: read before the port opened
+    RegisterInfo target;          // --get, --set: the register
+    double value = 0;             // --set: the entry, in the page's units
+    bool resultsReachable = true; // --test: the results database answered before the run
 };
 
 void Say(const std::string &text);

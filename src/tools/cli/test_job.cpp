@@ -87,8 +87,10 @@ int PrepareTestJob(JobContext &job, TestPlan *plan) {
     if (!ParseResultsLocation(o.results, &where, &why))
         return Fail(EXIT_USAGE, why);
     // Said at the start, not found out at the end.
-    for (const std::string &line : ReachResultsDatabase(o.results))
+    ResultsReach reach = ReachResultsDatabase(o.results);
+    for (const std::string &line : reach.lines)
         Say(line);
+    job.resultsReachable = reach.reached;
     return 0;
 }
 
@@ -155,7 +157,7 @@ int TestJob(JobContext &job, const TestPlan &plan) {
                                    : done.safeStateText);
     Say("RESULT: " + done.verdict() + (o.serial.empty() ? "" : "  (" + o.serial + ")") + " in " +
         ShortNumber(static_cast<double>(done.durationMs) / 1000.0) + " s");
-    for (const std::string &line : KeepTestRun(done, o.results))
+    for (const std::string &line : KeepTestRun(done, o.results, job.resultsReachable))
         Say(line);
     if (!o.testReport.empty()) {
         if (SaveRunReport(o.testReport, done, &error))

@@ -128,7 +128,7 @@ EndOfLineWindow::~EndOfLineWindow() {
     // run is kept as what it is, a unit that may be left in test mode.
     runner_->abandon("the program was ended during the run");
     SetFastLiveData(wasFast_);
-    KeepTestRun(runner_->record(), results_->text().trimmed().toStdString());
+    KeepTestRun(runner_->record(), results_->text().trimmed().toStdString(), resultsReachable_);
 }
 
 void EndOfLineWindow::say(const std::string &text) {
@@ -184,7 +184,9 @@ bool EndOfLineWindow::start() {
     settings().setValue(OPERATOR_KEY, operator_->text());
     settings().setValue(RESULTS_KEY, results_->text());
     std::string note;
-    for (const std::string &line : ReachResultsDatabase(results_->text().trimmed().toStdString()))
+    ResultsReach reach = ReachResultsDatabase(results_->text().trimmed().toStdString());
+    resultsReachable_ = reach.reached;
+    for (const std::string &line : reach.lines)
         note += line + " ";
     serial_->setReadOnly(true);
     showVerdict("TESTING", "#2060a0");
@@ -278,7 +280,8 @@ void EndOfLineWindow::finishRun() {
     bool safe = r.safeStateConfirmed;
     showVerdict(r.verdict(), !safe ? "#b05000" : r.passed() ? "#108010" : "#c00000");
     std::string text = r.safeStateText + ". ";
-    for (const std::string &line : KeepTestRun(r, results_->text().trimmed().toStdString()))
+    for (const std::string &line :
+         KeepTestRun(r, results_->text().trimmed().toStdString(), resultsReachable_))
         text += line + ". ";
     say(text + "Enter: the next unit.");
     serial_->setReadOnly(false);

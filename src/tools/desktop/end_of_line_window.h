@@ -56,7 +56,8 @@ class EndOfLineWindow : public ToolWindow {
     TestPlan plan_;
     bool planLoaded_ = false;
     Phase phase_ = Phase::Idle;
-    bool wasFast_ = false; // fast live data as the user had it before the run
+    bool wasFast_ = false;         // fast live data as the user had it before the run
+    bool resultsReachable_ = true; // the results database answered before the run
     std::unique_ptr<TableRead> tables_;
     std::unique_ptr<PlanRunner> runner_;
     std::unique_ptr<TestRecord> lastRecord_;

@@ -342,13 +342,15 @@ long long ResultsStore::runCount() {
     return q.exec("SELECT COUNT(*) FROM test_runs") && q.next() ? q.value(0).toLongLong() : -1;
 }
 
-std::vector<std::string> KeepTestRun(const TestRecord &record, const std::string &url) {
+std::vector<std::string> KeepTestRun(const TestRecord &record, const std::string &url,
+                                     bool reachable) {
     ResultsLocation where;
-    std::string why;
+    std::string why = "it could not be reached when the run began";
     if (!ParseResultsLocation(url, &where, &why))
         return {why};
+    // Out of reach before the run: not waited for again (a connection time-out each time).
     ResultsStore store;
-    if (store.open(where, &why) && store.save(record, &why))
+    if (reachable && store.open(where, &why) && store.save(record, &why))
         return {"Results saved to " + where.describe()};
     std::vector<std::string> said = {"The results could not be saved to " + where.describe() +
                                      ": " + why};
@@ -365,15 +367,17 @@ std::vector<std::string> KeepTestRun(const TestRecord &record, const std::string
     return said;
 }
 
-std::vector<std::string> ReachResultsDatabase(const std::string &url) {
+ResultsReach ReachResultsDatabase(const std::string &url) {
     ResultsLocation where;
     std::string why;
     if (!ParseResultsLocation(url, &where, &why))
-        return {why};
+        return {false, {why}};
     ResultsStore store;
     if (!store.open(where, &why))
-        return {"Note: " + why + "; this run will be kept locally and sent when it is back"};
+        return {false,
+                {"Note: " + why + "; this run will be kept locally and sent when it is back"}};
     if (int sent = store.sendPending(&why); sent > 0)
-        return {"Sent " + std::to_string(sent) + " run(s) kept locally to " + where.describe()};
+        return {true,
+                {"Sent " + std::to_string(sent) + " run(s) kept locally to " + where.describe()}};
     return {};
 }

@@ -63,9 +63,15 @@ class ResultsStore {
 // The default SQLite file.
 std::string DefaultResultsFile();
 
-// The run kept: in the database at url, or (when it cannot be reached) in the local one,
-// to be sent later. What happened, a line each, for the operator.
-std::vector<std::string> KeepTestRun(const TestRecord &record, const std::string &url);
+// The run kept: in the database at url (unless it was found out of reach before the run),
+// or else in the local one, to be sent later. What happened, a line each, for the operator.
+std::vector<std::string> KeepTestRun(const TestRecord &record, const std::string &url,
+                                     bool reachable = true);
+
+struct ResultsReach {
+    bool reached = true;
+    std::vector<std::string> lines; // what to tell the operator (none when all is well)
+};
 // Before a run: whether the database at url can be reached (and the runs kept locally for
-// it sent). What to tell the operator, a line each (none when all is well).
-std::vector<std::string> ReachResultsDatabase(const std::string &url);
+// it sent).
+ResultsReach ReachResultsDatabase(const std::string &url);
