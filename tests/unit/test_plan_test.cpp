@@ -90,6 +90,9 @@ TEST(JsonPositions, CountCharactersNotBytes) {
     EXPECT_EQ(at["a"].column, 7);
     EXPECT_EQ(at["b/1/c"].line, 2);
     EXPECT_EQ(at["b/1/c"].column, 18);
+    // A stray bracket where a value belongs is passed over: the walk always ends.
+    EXPECT_EQ(JsonValuePositions("[}, 1]").count("1"), 1u);
+    EXPECT_EQ(JsonValuePositions("{\"a\": ]}").count("a"), 1u);
 }
 
 } // namespace

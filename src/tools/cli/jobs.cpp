@@ -183,6 +183,7 @@ int PrepareJob(JobContext &job) {
     case Job::Diff:
     case Job::Find:
     case Job::Report:
+    case Job::Test: // PrepareTestJob
         break;
     }
     return 0;

@@ -27,6 +27,14 @@ class Walker {
     std::map<std::string, JsonPosition> positions;
 
   private:
+    // A value, or (where a stray '}' or ']' stands instead) that byte passed over, so a walk
+    // always moves on.
+    void valueOrSkip(const std::string &path) {
+        int before = at_;
+        value(path);
+        if (at_ == before)
+            step();
+    }
     static bool isEnd(char c) {
         return c == ',' || c == '}' || c == ']' || c == ' ' || c == '\t' || c == '\n' || c == '\r';
     }
@@ -65,7 +73,7 @@ class Walker {
             std::string key = string();
             blanks();
             step(); // ':'
-            value(join(path, key));
+            valueOrSkip(join(path, key));
         }
     }
     void elements(const std::string &path) {
@@ -81,7 +89,7 @@ class Walker {
                 step();
                 continue;
             }
-            value(join(path, std::to_string(index++)));
+            valueOrSkip(join(path, std::to_string(index++)));
         }
     }
 

@@ -18,25 +18,26 @@
 
 namespace {
 
-// Types both SQLite and PostgreSQL read the same way.
+// Types both SQLite and PostgreSQL read the same way. A statement of several literals is
+// in parentheses: one element, not two run together by mistake.
 const char *const SCHEMA[] = {
     "CREATE TABLE IF NOT EXISTS qentool_schema (version INTEGER NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS test_runs (run_id VARCHAR(40) PRIMARY KEY, plan_name TEXT NOT "
-    "NULL, plan_version TEXT NOT NULL, plan_hash VARCHAR(64) NOT NULL, serial TEXT NOT NULL, "
-    "operator TEXT NOT NULL, station TEXT NOT NULL, port TEXT NOT NULL, started VARCHAR(32) "
-    "NOT NULL, ended VARCHAR(32) NOT NULL, duration_ms BIGINT NOT NULL, verdict TEXT NOT NULL, "
-    "passed INTEGER NOT NULL, safe_state_confirmed INTEGER NOT NULL, safe_state TEXT NOT NULL, "
-    "aborted_why TEXT NOT NULL, snapshot TEXT NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS test_steps (run_id VARCHAR(40) NOT NULL REFERENCES "
-    "test_runs(run_id), position INTEGER NOT NULL, name TEXT NOT NULL, kind TEXT NOT NULL, "
-    "verdict TEXT NOT NULL, value DOUBLE PRECISION, low DOUBLE PRECISION, high DOUBLE "
-    "PRECISION, unit TEXT NOT NULL, detail TEXT NOT NULL, readings TEXT NOT NULL, duration_ms "
-    "BIGINT NOT NULL, PRIMARY KEY (run_id, position))",
+    ("CREATE TABLE IF NOT EXISTS test_runs (run_id VARCHAR(40) PRIMARY KEY, plan_name TEXT NOT "
+     "NULL, plan_version TEXT NOT NULL, plan_hash VARCHAR(64) NOT NULL, serial TEXT NOT NULL, "
+     "operator TEXT NOT NULL, station TEXT NOT NULL, port TEXT NOT NULL, started VARCHAR(32) "
+     "NOT NULL, ended VARCHAR(32) NOT NULL, duration_ms BIGINT NOT NULL, verdict TEXT NOT NULL, "
+     "passed INTEGER NOT NULL, safe_state_confirmed INTEGER NOT NULL, safe_state TEXT NOT NULL, "
+     "aborted_why TEXT NOT NULL, snapshot TEXT NOT NULL)"),
+    ("CREATE TABLE IF NOT EXISTS test_steps (run_id VARCHAR(40) NOT NULL REFERENCES "
+     "test_runs(run_id), position INTEGER NOT NULL, name TEXT NOT NULL, kind TEXT NOT NULL, "
+     "verdict TEXT NOT NULL, value DOUBLE PRECISION, low DOUBLE PRECISION, high DOUBLE "
+     "PRECISION, unit TEXT NOT NULL, detail TEXT NOT NULL, readings TEXT NOT NULL, duration_ms "
+     "BIGINT NOT NULL, PRIMARY KEY (run_id, position))"),
     "CREATE INDEX IF NOT EXISTS test_runs_serial ON test_runs (serial)",
     "CREATE INDEX IF NOT EXISTS test_runs_plan_started ON test_runs (plan_name, started)",
     // Runs kept here for another database that could not be reached.
-    "CREATE TABLE IF NOT EXISTS pending_upload (run_id VARCHAR(40) NOT NULL, url TEXT NOT "
-    "NULL, PRIMARY KEY (run_id, url))",
+    ("CREATE TABLE IF NOT EXISTS pending_upload (run_id VARCHAR(40) NOT NULL, url TEXT NOT "
+     "NULL, PRIMARY KEY (run_id, url))"),
 };
 
 int connections = 0;
