@@ -34,17 +34,9 @@ std::string asForTheCommandLine(std::string text) {
 // Opens the job's port, as "Configure" opens it; 0, or the failure's status.
 int openPort(const std::string &device) {
     Say("Opening " + device + " and waiting for the controller ...");
-    LineSettings settings; // the controller's line: 19200 8O1
-    settings.port = 1;     // the first device named on the command line, or the one found
-    for (const SerialPortInfo &port : SerialPorts())
-        if (port.device == device) {
-            settings.port = port.number;
-            break;
-        }
-    PortOpening opening = OpenPort(settings);
+    PortOpening opening = OpenJobPort(device);
     if (!opening.ok())
         return Fail(EXIT_NO_PORT, "cannot open the port: " + asForTheCommandLine(opening.text));
-    NoteJobPortOpened();
     return 0;
 }
 

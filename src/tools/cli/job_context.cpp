@@ -1,9 +1,12 @@
 #include "tools/cli/job_context.h"
 
 #include "journal/link_journal.h"
+#include "platform/rs232lib.h"
 #include "platform/runtime.h"
 #include "platform/userint.h"
+#include "serial/line_settings.h"
 #include "serial/link.h"
+#include "serial/sample5.h"
 
 #include <atomic>
 #include <cstdio>
@@ -53,6 +56,20 @@ bool JobPortLost(std::string *why) {
             return true;
         }
     return false;
+}
+
+PortOpening OpenJobPort(const std::string &device) {
+    LineSettings settings; // the controller's line: 19200 8O1
+    settings.port = 1;     // the first device named on the command line, or the one found
+    for (const SerialPortInfo &port : SerialPorts())
+        if (port.device == device) {
+            settings.port = port.number;
+            break;
+        }
+    PortOpening opening = OpenPort(settings);
+    if (opening.ok())
+        NoteJobPortOpened();
+    return opening;
 }
 
 void JobPause(int ms) {

@@ -3,6 +3,7 @@
 // its port, and its exit statuses.
 #pragma once
 
+#include "serial/link_request.h"
 #include "tools/cli/options.h"
 #include "tools/common/catalogue.h"
 #include "tools/workshop/parameter_file.h"
@@ -40,6 +41,9 @@ void AskJobToStop();
 // The port was lost since it was opened for the job; why, if so.
 bool JobPortLost(std::string *why);
 void NoteJobPortOpened();
+// Opens device for the job as "Configure" opens it (19200 8O1), the opening noted when it
+// succeeds.
+PortOpening OpenJobPort(const std::string &device);
 
 // Waits a little, on the program's clock.
 void JobPause(int ms);

@@ -1,10 +1,7 @@
 #include "tools/cli/test_job.h"
 
-#include "platform/rs232lib.h"
 #include "platform/runtime.h"
-#include "serial/line_settings.h"
 #include "serial/link.h"
-#include "serial/sample5.h"
 #include "tools/common/safe_files.h"
 #include "tools/testplan/junit_file.h"
 #include "tools/testplan/plan_runner.h"
@@ -58,13 +55,7 @@ void tryToReopen(const std::string &device, long long *lastTryMs) {
     if (MonotonicClockMs() - *lastTryMs < 500 || TheLink().portState() == Link::PortState::Open)
         return;
     *lastTryMs = MonotonicClockMs();
-    LineSettings settings;
-    settings.port = 1;
-    for (const SerialPortInfo &port : SerialPorts())
-        if (port.device == device)
-            settings.port = port.number;
-    if (OpenPort(settings).ok())
-        NoteJobPortOpened();
+    OpenJobPort(device);
 }
 
 } // namespace

@@ -112,11 +112,7 @@ EndOfLineWindow::EndOfLineWindow(QWidget *parent)
     });
     timer_.setInterval(50);
     connect(&timer_, &QTimer::timeout, this, [this] { step(); });
-    std::string remembered = settings().value(PLAN_KEY).toString().toStdString();
-    if (!remembered.empty())
-        loadPlan(remembered);
-    else
-        say("Choose a plan (Alt+P), then type or scan a serial number and press Enter.");
+    say("Choose a plan (Alt+P), then type or scan a serial number and press Enter.");
     setFocusProxy(serial_);
     sizeWithinScreen(QSize(900, 640));
 }
@@ -129,6 +125,15 @@ EndOfLineWindow::~EndOfLineWindow() {
     runner_->abandon("the program was ended during the run");
     SetFastLiveData(wasFast_);
     KeepTestRun(runner_->record(), results_->text().trimmed().toStdString(), resultsReachable_);
+}
+
+// The remembered plan is read when the window is first shown, not at every start of the
+// program.
+void EndOfLineWindow::showEvent(QShowEvent *event) {
+    ToolWindow::showEvent(event);
+    std::string remembered = settings().value(PLAN_KEY).toString().toStdString();
+    if (!planLoaded_ && !remembered.empty())
+        loadPlan(remembered);
 }
 
 void EndOfLineWindow::say(const std::string &text) {

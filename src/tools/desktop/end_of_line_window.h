@@ -33,6 +33,7 @@ class EndOfLineWindow : public ToolWindow {
 
   protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
   private:
     enum class Phase { Idle, ReadingTables, Running, Finished };
