@@ -4,9 +4,11 @@
 // "UNIT LEFT IN TEST MODE" when the unit will not leave it; every run in the results
 // database, and as a JUnit file a parser reads back.
 #include "sim/simulator.h"
+#include "support/full_disk.h"
 #include "support/postgres_server.h"
 #include "support/program.h"
 
+#include <QDir>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -261,6 +263,35 @@ TEST_F(TestPlanRuns, ResultsReachASharedPostgresOrWaitForIt) {
         db.close();
     }
     QSqlDatabase::removeDatabase("shared");
+}
+
+// The run's report and JUnit file onto a full disk: the files there before are left whole,
+// and the job does not end as a success.
+TEST_F(TestPlanRuns, FilesAFullDiskCannotTakeLeaveTheOldOnesAndFail) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("full"));
+    FullDisk disk(file("full"));
+    std::string xml = file("full") + "/run.xml", pdf = file("full") + "/run.pdf";
+    for (const std::string &path : {xml, pdf}) {
+        QFile old(QString::fromStdString(path));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the old file\n");
+    }
+    disk.fill(0);
+    ProgramRun r = FinishProgram(
+        StartProgram(QENTOOL_PATH,
+                     {"--port", file("tty"), "--test", std::string(PLANS_DIR) + "/bench_check.json",
+                      "--junit", xml, "--report", pdf, "--results", file("results.sqlite")},
+                     EnvironmentWith({"XDG_DATA_HOME=" + file("data")},
+                                     {"DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY"}),
+                     file("output.txt")),
+        file("output.txt"));
+    EXPECT_EQ(r.status, 6) << r.output;
+    for (const std::string &path : {xml, pdf}) {
+        QFile kept(QString::fromStdString(path));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), "the old file\n") << path;
+    }
+    EXPECT_TRUE(safe());
 }
 
 TEST_F(TestPlanRuns, ABadPlanSendsNothing) {

@@ -357,5 +357,6 @@ const char *UsageText() {
            "whole (the backup, the recording, the report, or the snapshot kept before a\n"
            "restore or a factory restore, which is then not done; the old file is left as\n"
            "it was); 130 or 143 ended by SIGINT or SIGTERM. --test: 0 pass, 1 fail, 2 a\n"
-           "plan refused, 7 UNIT LEFT IN TEST MODE (its safe state not confirmed).\n";
+           "plan refused, 6 its report or JUnit file not saved, 7 UNIT LEFT IN TEST MODE\n"
+           "(its safe state not confirmed).\n";
 }

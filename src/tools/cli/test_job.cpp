@@ -150,23 +150,36 @@ int TestJob(JobContext &job, const TestPlan &plan) {
         ShortNumber(static_cast<double>(done.durationMs) / 1000.0) + " s");
     for (const std::string &line : KeepTestRun(done, o.results, job.resultsReachable))
         Say(line);
+    bool filesSaved = true; // the report and the JUnit file asked for
     if (!o.testReport.empty()) {
+        error.clear();
         if (SaveRunReport(o.testReport, done, &error))
             Say("Report: " + o.testReport);
         else
             Say("The report was not saved: " + error);
+        filesSaved = filesSaved && error.empty();
     }
     if (!o.junit.empty()) {
+        error.clear();
         if (SaveJunitFile(o.junit, done, &error))
             Say("JUnit file: " + o.junit);
         else
             Say("The JUnit file was not saved: " + error);
+        filesSaved = filesSaved && error.empty();
     }
     if (!done.safeStateConfirmed)
         return Fail(EXIT_UNIT_LEFT_IN_TEST_MODE,
                     "UNIT LEFT IN TEST MODE: " + (done.safeStateText.empty()
                                                       ? std::string("the run was cut short")
                                                       : done.safeStateText));
+    // A file asked for and not saved is not a success, whatever the unit did (its verdict
+    // is on the line above and in the database).
+    if (!filesSaved)
+        return Fail(
+            EXIT_SAVE_FAILED,
+            "the run's " +
+                std::string(o.junit.empty() || o.testReport.empty() ? "file was" : "files were") +
+                " not all saved (RESULT: " + done.verdict() + ")");
     if (stoppedAtMs >= 0)
         return StoppedStatus();
     if (done.aborted && done.abortedWhy.rfind("the port was lost", 0) == 0)
