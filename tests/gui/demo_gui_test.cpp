@@ -2,6 +2,7 @@
 #include "app/mainwin.h"
 #include "engine/ems.h"
 #include "gui_support.h"
+#include "journal/link_journal.h"
 #include "modbus/modbus.h"
 #include "platform/rs232lib.h"
 #include "platform/userint.h"
@@ -86,6 +87,8 @@ TEST_F(DemoTest, LiveDataPageReadWriteFaultAndKeepAlive) {
         };
         EXPECT_TRUE(
             SpinUntil([&] { return text(panelMain, "NUMERIC_QUERY_1") == "47.99"; }, 10000));
+        JournalEntry opened; // the port is open by now; the keep-alive is timed from here
+        EXPECT_TRUE(JournalLatest(JournalEvent::PortOpened, &opened));
         EXPECT_EQ(text(panelMain, "NUMERIC_QUERY_9"), "345.00");
         EXPECT_EQ(text(panelMain, "NUMERIC_QUERY_11"), "1.50");
         EXPECT_EQ(FindIn<QLineEdit>(panelMain, "RING_QUERY_0")->text(),
@@ -131,7 +134,9 @@ TEST_F(DemoTest, LiveDataPageReadWriteFaultAndKeepAlive) {
                     static_cast<long long>(lit.elapsed()));
         SaveScreenshot(PanelWidget(panelMain), "demo_main_window");
 
-        // The keep-alive writes the password again 10 s after the opening.
+        // The keep-alive writes the password again 10 s after the opening. Its timer starts
+        // at the opening; the opening's own password waits for the line to settle, longer on
+        // a loaded machine, so the second is timed from the opening, not from the first.
         auto passwords = [&] {
             std::vector<long long> at;
             for (const auto &r : sim->requests())
@@ -142,11 +147,12 @@ TEST_F(DemoTest, LiveDataPageReadWriteFaultAndKeepAlive) {
         EXPECT_TRUE(SpinUntil([&] { return passwords().size() >= 2; }, 12000));
         std::vector<long long> at = passwords();
         if (at.size() >= 2) {
-            std::printf("password repeated after %lld ms\n", at[1] - at[0]);
-            // The 10 s timer starts at the opening; the first write may come up to a pass
-            // later from the communication thread's handshake.
-            EXPECT_GT(at[1] - at[0], 9500);
-            EXPECT_LT(at[1] - at[0], 11000);
+            std::printf("password at %lld ms and again at %lld ms after the opening\n",
+                        at[0] - opened.timeMs, at[1] - opened.timeMs);
+            // Never early (the clocks are read to the millisecond on either side).
+            EXPECT_GT(at[1] - opened.timeMs, 9990);
+            EXPECT_LT(at[1] - opened.timeMs, 11000);
+            EXPECT_LT(at[0] - opened.timeMs, at[1] - opened.timeMs - 5000);
         }
         EXPECT_TRUE(popups.empty()) << (popups.empty() ? "" : popups.front());
         clickQuit();

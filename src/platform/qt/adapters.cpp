@@ -296,6 +296,9 @@ class TimerAdapter : public ControlAdapter {
   public:
     explicit TimerAdapter(const ControlSite &site) {
         timer_ = new QTimer(site.parent);
+        // A timer control ticks at its interval, never before: Qt's default coarse timer
+        // may fire up to 5 % early, and a 10 s keep-alive would come at 9.5 s.
+        timer_->setTimerType(Qt::PreciseTimer);
         int panel = site.panel, control = site.control;
         QObject::connect(timer_, &QTimer::timeout, timer_,
                          [panel, control] { FireCtrlEvent(panel, control, EVENT_TIMER_TICK); });
